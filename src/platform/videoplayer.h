@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tessa {
+
+// The play states a player reports, numbered like the classic media-player control.
+// Sequences raised (each change raises one queued playStateChanged, never from inside a call):
+//   write a path, auto start on ........ 9 (at once), then 3 when it plays
+//   write a path, auto start off ....... 9, then 10 (ready)
+//   pause / resume ..................... 2 / 3
+//   stop ............................... 1, position 0, path kept
+//   end of the video ................... 8 only, never followed by 1
+//   loop wrap, seek .................... nothing
+//   close, empty path, stop when empty . 0, never 1 or 8
+//   a file that cannot be played ....... 9, then 8, no sooner than 1 s after this player's
+//                                        previous load (so a queue of bad files cannot spin)
+// Our own calls update the state at once: playState() read right after setUrl() says 9.
+enum PlayState : int {
+    PlayStateEmpty = 0,
+    PlayStateStopped = 1,
+    PlayStatePaused = 2,
+    PlayStatePlaying = 3,
+    PlayStateMediaEnded = 8,
+    PlayStateTransitioning = 9,
+    PlayStateReady = 10,
+};
+
+// The seam between the player window and a video engine.
+class VideoPlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~VideoPlayer() override = default;
+
+    // The path of the current video; writing opens it (and plays it with auto start on);
+    // writing the empty text leaves the player empty.
+    virtual QString url() const = 0;
+    virtual void setUrl(const QString &path) = 0;
+    virtual void close() = 0;
+
+    virtual int playState() const = 0;
+
+    // "full": picture with our control bar under it; "none": the picture alone.
+    virtual QString uiMode() const = 0;
+    virtual void setUiMode(const QString &mode) = 0;
+
+    virtual bool autoStart() const = 0;
+    virtual void setAutoStart(bool on) = 0;
+    virtual int volume() const = 0; // 0..100
+    virtual void setVolume(int volume) = 0;
+    virtual bool mute() const = 0;
+    virtual void setMute(bool on) = 0;
+    virtual bool loop() const = 0;
+    virtual void setLoop(bool on) = 0;
+
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+
+    virtual double currentPosition() const = 0; // seconds
+    virtual void setCurrentPosition(double seconds) = 0;
+    virtual double duration() const = 0; // seconds, 0 while unknown
+
+    // The widget that shows the picture (and the control bar in "full" mode); may be null in fakes.
+    virtual QWidget *widget() = 0;
+
+signals:
+    void playStateChanged(int newState);
+    void clicked();
+};
+
+using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(QWidget *parent)>;
+
+} // namespace tessa

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+namespace tessa {
+
+// The per-user settings store: text values by application, section and key, kept in
+// $XDG_CONFIG_HOME/<application>/<application>.conf (default ~/.config), one [section] group.
+// Every write that changes a value replaces the file atomically, so a crash at any moment
+// leaves either the old or the new file, never a truncated one.
+
+// The stored text, or `defaultValue` when the key (or section) does not exist.
+QString GetSetting(const QString &application, const QString &section, const QString &key,
+                   const QString &defaultValue = QString());
+// Stores the text; writes only when it differs from what is stored.
+void SaveSetting(const QString &application, const QString &section, const QString &key, const QString &value);
+
+namespace settings {
+
+inline const QString kApplication = QStringLiteral("Kestrelix");
+inline const QString kSection = QStringLiteral("Tessaview");
+
+// Every key the program stores; nothing else invents keys.
+enum class Key {
+    Check1,            // LoopVideos, "0"/"1"
+    Check2,            // HideChrome
+    Check3,            // RandomStart
+    Check4,            // LimitPlayLength
+    Check5,            // MuteAudio
+    Option1,           // PlayAllVideos, "True"/"False"
+    Option2,           // PlayOnlyCount
+    Option3,           // PlayRandomly
+    Option4,           // PlayInOrder
+    Height,            // PlayerHeight text, twips
+    Width,             // PlayerWidth text, twips
+    Text3,             // HideChromeSeconds text
+    Text4,             // SimultaneousCount text
+    SlideshowInterval, // PlayLengthSeconds text
+    Listview5,         // folder list, each path followed by ";"
+    LastFolder,        // folder last chosen in the folder picker
+    Extension,         // extension last entered for "Add All Video File(s) In Folder"
+    Snapshot,          // scrambled list of sample videos
+};
+
+enum class Conversion { CheckState, Boolean, Text, FolderList };
+
+struct KeySpec
+{
+    Key key;
+    const char *name;         // the stored key name
+    const char *defaultText;  // what a missing key reads as
+    Conversion conversion;    // what the reader turns the text into
+};
+
+const KeySpec &spec(Key key);
+
+// GetSetting / SaveSetting for a key of the table, under "Kestrelix" / "Tessaview".
+QString read(Key key);
+// Reads with a default other than the table's (the sample loader reads "Snapshot" as "False").
+QString read(Key key, const QString &defaultText);
+void save(Key key, const QString &value);
+
+// False once a write has failed (for instance a read-only settings folder). The first failure
+// is reported to the user once through the message-box seam; later ones are silent.
+bool writable();
+
+} // namespace settings
+} // namespace tessa
