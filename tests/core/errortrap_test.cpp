@@ -109,3 +109,17 @@ TEST(ReportGate, HeldWorkOfADestroyedContextIsDropped)
     showErrorReport(kLoad, 100, QStringLiteral("Overflow"));
     EXPECT_FALSE(ran);
 }
+
+#include "programinfo.h"
+
+TEST(AppTitle, DropsAtLeastTheLastWordAndKeepsWithinForty)
+{
+    EXPECT_EQ(appTitleFor(QStringLiteral("Tessaview Player")), QStringLiteral("Tessaview"));
+    EXPECT_EQ(appTitleFor(QStringLiteral("Tessaview Multi Video Player")), QStringLiteral("Tessaview Multi Video"));
+    const QString longName = QStringLiteral("Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota");
+    const QString title = appTitleFor(longName);
+    EXPECT_LE(title.size(), 40);
+    EXPECT_EQ(title, QStringLiteral("Alpha Beta Gamma Delta Epsilon Zeta Eta"));
+    EXPECT_EQ(appTitleFor(QStringLiteral("Tessaview")), QStringLiteral("Tessaview"));
+    EXPECT_EQ(appTitleFor(QString(50, QLatin1Char('x'))).size(), 40);
+}
