@@ -1,0 +1,168 @@
+#include "windowframe.h"
+
+#include "geometry.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessa {
+
+namespace {
+
+QMargins learned;
+bool known = false;
+
+// X11 keeps window sizes in 16 bits without sign and positions in 16 bits with sign; beyond
+// those a value wraps around instead of being refused, so the limits are kept here.
+constexpr int kMaxPixels = 32767;
+constexpr int kMinPosition = -32768;
+
+int toPixels(double twips, double lowest)
+{
+    if (std::isnan(twips))
+        return 0;
+    return twipsToPixels(std::clamp(twips, lowest * kTwipsPerPixel, double(kMaxPixels) * kTwipsPerPixel));
+}
+
+int sizeInPixels(double twips)
+{
+    return toPixels(twips, 0);
+}
+
+int positionInPixels(double twips)
+{
+    return toPixels(twips, kMinPosition);
+}
+
+} // namespace
+
+QMargins FrameExtents::cached()
+{
+    return learned;
+}
+
+void FrameExtents::learnFrom(const QWidget *window)
+{
+    if (known || !window || !window->isWindow() || !window->isVisible()
+        || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins extents(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (extents.isNull())
+        return;
+    learned = extents;
+    known = true;
+}
+
+void FrameExtents::forget()
+{
+    learned = QMargins();
+    known = false;
+}
+
+QMargins WindowFrame::extents() const
+{
+    return m_window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : FrameExtents::cached();
+}
+
+int WindowFrame::width() const
+{
+    const QMargins e = extents();
+    return pixelsToTwips(m_window->width() + e.left() + e.right());
+}
+
+int WindowFrame::height() const
+{
+    const QMargins e = extents();
+    return pixelsToTwips(m_window->height() + e.top() + e.bottom());
+}
+
+int WindowFrame::left() const
+{
+    return pixelsToTwips(m_window->pos().x());
+}
+
+int WindowFrame::top() const
+{
+    return pixelsToTwips(m_window->pos().y());
+}
+
+void WindowFrame::setWidth(double twips)
+{
+    const QMargins e = extents();
+    m_window->resize(std::max(1, sizeInPixels(twips) - e.left() - e.right()), m_window->height());
+}
+
+void WindowFrame::setHeight(double twips)
+{
+    const QMargins e = extents();
+    m_window->resize(m_window->width(), std::max(1, sizeInPixels(twips) - e.top() - e.bottom()));
+}
+
+void WindowFrame::setLeft(double twips)
+{
+    m_window->move(positionInPixels(twips), m_window->pos().y());
+}
+
+void WindowFrame::setTop(double twips)
+{
+    m_window->move(m_window->pos().x(), positionInPixels(twips));
+}
+
+void WindowFrame::move(double left, double top)
+{
+    m_window->move(positionInPixels(left), positionInPixels(top));
+}
+
+int WindowFrame::state() const
+{
+    if (m_window->isMinimized())
+        return WindowMinimized;
+    if (m_window->isMaximized() || m_window->isFullScreen())
+        return WindowMaximized;
+    return WindowNormal;
+}
+
+void WindowFrame::setState(int state)
+{
+    Qt::WindowStates states = m_window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (state == WindowMinimized)
+        states |= Qt::WindowMinimized;
+    else if (state == WindowMaximized)
+        states |= Qt::WindowMaximized;
+    m_window->setWindowState(states);
+}
+
+int WindowFrame::borderStyle() const
+{
+    return m_window->windowFlags().testFlag(Qt::FramelessWindowHint) ? BorderNone : BorderSizable;
+}
+
+void WindowFrame::setBorderStyle(int style)
+{
+    if (style == borderStyle())
+        return;
+    // The outer rectangle stays where it is and the client area grows or shrinks inside it,
+    // the way a window behaves when its frame style changes.
+    const QMargins before = extents();
+    const QRect outer(m_window->pos(), QSize(m_window->width() + before.left() + before.right(),
+                                             m_window->height() + before.top() + before.bottom()));
+    const bool visible = m_window->isVisible();
+    const Qt::WindowStates states = m_window->windowState();
+
+    // Changing the flags hides a top-level window; it is shown again in the state it had.
+    m_window->setWindowFlag(Qt::FramelessWindowHint, style == BorderNone);
+    const QMargins e = extents();
+    m_window->resize(std::max(1, outer.width() - e.left() - e.right()), std::max(1, outer.height() - e.top() - e.bottom()));
+    m_window->move(outer.topLeft());
+    if (visible) {
+        m_window->setWindowState(states);
+        m_window->show();
+    }
+}
+
+} // namespace tessa

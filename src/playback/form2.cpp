@@ -1,0 +1,246 @@
+#include "form2.h"
+
+#include "errortrap.h"
+#include "geometry.h"
+#include "geometryrules.h"
+#include "mediasequencer.h"
+#include "screen.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessa {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kSeekStepSeconds = 5;
+
+// The window's background takes the system colour of button faces; the player window has no
+// option buttons, check boxes, frames or labels of its own to colour.
+void applyFaceColour(QWidget *window)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+}
+
+} // namespace
+
+Form2::Form2(const PlaybackContext &context, const VideoPlayerFactory &makePlayer)
+    : QWidget(nullptr), m_context(context), m_timer1(0, this)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+    m_player = makePlayer ? makePlayer(this) : nullptr;
+    if (!m_player)
+        fail(u"Unable to create the video player"_s);
+    m_player->setParent(nullptr); // owned here, deleted before the widgets it draws into
+    if (QWidget *picture = m_player->widget()) {
+        if (picture->parentWidget() != this) {
+            picture->setParent(this);
+            picture->show();
+        }
+        picture->move(0, 0);
+    }
+    m_sequencer = new MediaSequencer(m_context, *m_player, this);
+    connect(m_sequencer, &MediaSequencer::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_player.get(), &VideoPlayer::clicked, this, [this] {
+        ReportGate::instance().runWhenClear(this, [this] { onPlayerClick(); });
+    });
+    connect(&m_timer1, &FormTimer::tick, this, [this] {
+        ReportGate::instance().runWhenClear(this, [this] { Timer1_Timer(); });
+    });
+    addKeys();
+}
+
+Form2::~Form2()
+{
+    // The sequencer refers to the player: it goes first, then the player, then the widgets.
+    delete m_sequencer;
+    m_sequencer = nullptr;
+    m_player.reset();
+}
+
+FormTimer &Form2::timer2()
+{
+    return m_sequencer->timer2();
+}
+
+void Form2::setPlayerWidth(double twips)
+{
+    m_playerWidth = static_cast<int>(std::lround(checkedSize(twips)));
+    fitPlayerWidget();
+}
+
+void Form2::setPlayerHeight(double twips)
+{
+    m_playerHeight = static_cast<int>(std::lround(checkedSize(twips)));
+    fitPlayerWidget();
+}
+
+void Form2::fitPlayerWidget()
+{
+    // The player may be larger than the client area (the allowances are fixed twips, not the
+    // real frame); it is clipped to it.
+    if (QWidget *picture = m_player->widget())
+        picture->setGeometry(0, 0, twipsToPixels(m_playerWidth), twipsToPixels(m_playerHeight));
+}
+
+void Form2::setWindowWidth(double twips)
+{
+    frame().setWidth(checkedSize(twips));
+    Form_Resize();
+}
+
+void Form2::setWindowHeight(double twips)
+{
+    frame().setHeight(checkedSize(twips));
+    Form_Resize();
+}
+
+void Form2::setUrl(const QString &path)
+{
+    m_sequencer->giveUrl(path);
+}
+
+void Form2::Form_Load()
+{
+    Trap trap(u"in Tessaplay2021/08/31.Form2.Form_Load "_s);
+    trap.step(100, [&] { applyFaceColour(this); });
+    trap.step(102, [&] { setWindowIcon(QApplication::windowIcon()); });
+    trap.step(104, [&] { m_player->setUiMode(u"full"_s); });
+    trap.step(106, [&] { frame().setBorderStyle(BorderSizable); });
+    trap.step(108, [&] { setWindowTitle(windowTitle()); });
+    trap.step(110, [&] { m_chromeHidden = false; });
+}
+
+void Form2::Form_Resize()
+{
+    Trap trap(u"in Tessaplay2021/08/31.Form2.Form_Resize "_s);
+    if (trap.test(100, [&] { return frame().state() == WindowMinimized; }))
+        return;
+    if (trap.test(102, [&] { return m_chromeHidden; }))
+        return;
+    trap.step(104, [&] { setPlayerWidth(playerWidthFor(frame().width())); });
+    trap.step(106, [&] { setPlayerHeight(playerHeightFor(frame().height())); });
+}
+
+void Form2::Timer1_Timer()
+{
+    Trap trap(u"in Tessaplay2021/08/31.Form2.Timer1_Timer "_s);
+    trap.step(100, [&] { m_chromeHidden = true; });
+    trap.step(102, [&] { m_player->setUiMode(u"none"_s); });
+    // A minimised window only loses its frame; it keeps its size and place.
+    const bool minimised = trap.test(104, [&] { return frame().state() == WindowMinimized; });
+    if (!minimised) {
+        if (trap.test(106, [&] { return frame().state() == WindowMaximized; })) {
+            trap.step(108, [&] { frame().setState(WindowNormal); });
+            trap.step(110, [&] {
+                setPlayerWidth(screenGeometry().widthTwips());
+                setPlayerHeight(screenGeometry().heightTwips());
+            });
+            trap.step(112, [&] { setWindowWidth(m_playerWidth); });
+            trap.step(114, [&] { setWindowHeight(m_playerHeight); });
+        } else {
+            int w = 0;
+            int h = 0;
+            trap.step(116, [&] {
+                w = frame().width();
+                h = frame().height();
+            });
+            trap.step(118, [&] { setWindowWidth(m_playerWidth); });
+            trap.step(120, [&] { setWindowHeight(m_playerHeight); });
+            if (trap.test(122, [&] { return frame().left() != 0; }))
+                trap.step(124, [&] { frame().setLeft(bareLeft(frame().left(), w, m_playerWidth, MeCount)); });
+            if (trap.test(126, [&] { return frame().top() != 0; }))
+                trap.step(128, [&] { frame().setTop(bareTop(frame().top(), h, m_playerHeight)); });
+        }
+    }
+    trap.step(130, [&] { frame().setBorderStyle(BorderNone); });
+    trap.step(132, [&] { setWindowTitle(windowTitle()); });
+    trap.step(134, [&] {
+        m_timer1.setEnabled(false);
+        m_timer1.setInterval(0);
+    });
+}
+
+void Form2::onPlayerClick()
+{
+    if (m_context.options.hideChrome())
+        close();
+}
+
+void Form2::addKeys()
+{
+    const auto key = [this](const QKeySequence &sequence, auto action) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Space), [this] {
+        if (m_player->playState() == PlayStatePlaying)
+            m_player->pause();
+        else if (!m_player->url().isEmpty())
+            m_player->play();
+    });
+    const auto seekBy = [this](double seconds) {
+        double target = std::max(0.0, m_player->currentPosition() + seconds);
+        if (m_player->duration() > 0)
+            target = std::min(target, m_player->duration());
+        m_player->setCurrentPosition(target);
+    };
+    key(QKeySequence(Qt::Key_Left), [seekBy] { seekBy(-kSeekStepSeconds); });
+    key(QKeySequence(Qt::Key_Right), [seekBy] { seekBy(kSeekStepSeconds); });
+    key(QKeySequence(Qt::Key_M), [this] { m_player->setMute(!m_player->mute()); });
+    key(QKeySequence(Qt::Key_N), [this] {
+        if (m_context.options.playOnlyCount())
+            m_sequencer->NextMedia();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+}
+
+void Form2::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FrameExtents::learnFrom(this);
+    // Our own size changes run the resize rule themselves; this catches the user's and the
+    // window manager's.
+    if (event->spontaneous())
+        Form_Resize();
+}
+
+void Form2::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    FrameExtents::learnFrom(this);
+}
+
+void Form2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FrameExtents::learnFrom(this);
+}
+
+void Form2::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void Form2::mouseMoveEvent(QMouseEvent *event)
+{
+    if (cursor().shape() != Qt::WaitCursor)
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace tessa

@@ -1,0 +1,171 @@
+#include "playbackcontroller.h"
+
+#include "errortrap.h"
+#include "form2.h"
+#include "geometryrules.h"
+#include "messageboxes.h"
+#include "numeric.h"
+#include "programinfo.h"
+#include "randomsource.h"
+#include "screen.h"
+#include "windowframe.h"
+
+#include <QAbstractButton>
+
+namespace tessa {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kStopCaption = u"Stop"_s;
+}
+
+PlaybackController::PlaybackController(QAbstractButton *button, const PlayOptionsSource &options,
+                                       const PlayListSource &playList, std::int32_t &nextPlayVideo, BusyPointer busy,
+                                       VideoPlayerFactory makePlayer, QObject *parent)
+    : QObject(parent),
+      m_button(button),
+      m_context{options, playList, nextPlayVideo},
+      m_busy(std::move(busy)),
+      m_makePlayer(std::move(makePlayer))
+{
+    if (m_button)
+        connect(m_button, &QAbstractButton::clicked, this, &PlaybackController::PushButton2_Click);
+}
+
+PlaybackController::~PlaybackController()
+{
+    // Player windows refer to the main window's options and PlayList: none may outlive them,
+    // not even one whose deferred deletion has not run yet.
+    for (const QPointer<Form2> &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+QList<Form2 *> PlaybackController::windows() const
+{
+    QList<Form2 *> open;
+    for (const QPointer<Form2> &window : m_windows) {
+        if (window && window->isVisible())
+            open.append(window);
+    }
+    return open;
+}
+
+void PlaybackController::closeAll()
+{
+    for (const QPointer<Form2> &window : std::as_const(m_windows)) {
+        if (window)
+            window->close();
+    }
+}
+
+void PlaybackController::PushButton2_Click()
+{
+    Trap trap(u"in Tessaplay2021/08/31.Form1.PushButton2_Click "_s);
+    // With an empty PlayList the press does nothing else, even when the caption reads "Stop".
+    if (trap.test(100, [&] { return m_context.playList.count() == 0; })) {
+        trap.step(102, [&] { messageBoxes().inform(AppTitle(), u"No files added."_s); });
+        return;
+    }
+    if (trap.test(104, [&] { return m_button->text() == kStopCaption; })) {
+        trap.step(106, [&] { m_button->setText(m_savedStartCaption); });
+        trap.step(108, [&] { closeAll(); });
+        return;
+    }
+
+    trap.step(110, [&] { m_savedStartCaption = m_button->text(); });
+    trap.step(112, [&] { m_button->setText(kStopCaption); });
+    RowPlacement placement;
+
+    const PlayOptionsSource &options = m_context.options;
+    const PlayListSource &playList = m_context.playList;
+    int count = 0;
+    if (trap.test(114, [&] { return options.playAllVideos(); })) {
+        trap.step(116, [&] { count = playList.count(); });
+    } else if (trap.test(118, [&] { return options.playOnlyCount(); })) {
+        if (trap.test(120, [&] { return toDouble(options.simultaneousCount()) >= playList.count(); }))
+            trap.step(122, [&] { count = playList.count(); });
+        else
+            trap.step(124, [&] { count = toInt32(options.simultaneousCount()); });
+        trap.step(126, [&] { m_context.nextPlayVideo = count; });
+    }
+
+    // Frames are measured on the main window, which the window manager has long decorated, so
+    // that the new windows are sized and placed without waiting for it.
+    if (m_button)
+        FrameExtents::learnFrom(m_button->window());
+    if (count > 0 && m_busy.begin)
+        m_busy.begin();
+    for (int i = 1; i <= count; ++i)
+        openWindow(i, placement, trap);
+    if (count > 0 && m_busy.end)
+        m_busy.end();
+}
+
+void PlaybackController::openWindow(int index, RowPlacement &placement, Trap &trap)
+{
+    const PlayOptionsSource &options = m_context.options;
+    const PlayListSource &playList = m_context.playList;
+
+    Form2 *form = nullptr;
+    trap.step(130, [&] {
+        form = new Form2(m_context, m_makePlayer);
+        m_windows.append(form);
+        form->Form_Load();
+    });
+    if (!form)
+        return;
+    connect(form, &QObject::destroyed, this, [this] { m_windows.removeAll(QPointer<Form2>()); });
+
+    QString path;
+    if (trap.test(132, [&] { return options.playRandomly(); }))
+        trap.step(134, [&] { path = playListItem(playList, RandomIndex(playList.count())); });
+    else if (trap.test(136, [&] { return options.playInOrder(); }))
+        trap.step(138, [&] { path = playListItem(playList, index); });
+    trap.step(140, [&] { form->setWindowTitle(FileNameFromPath(path)); });
+    trap.step(142, [&] { form->setWindowHeight(windowSizeFromOption(options.playerHeight(), kFallbackWindowHeight)); });
+    trap.step(144, [&] { form->setWindowWidth(windowSizeFromOption(options.playerWidth(), kFallbackWindowWidth)); });
+    trap.step(146, [&] { form->setUrl(path); });
+
+    if (trap.test(148, [&] { return options.hideChrome(); })) {
+        trap.step(150, [&] {
+            form->timer1().setInterval(hideChromeInterval(options.hideChromeSeconds()));
+            form->timer1().setEnabled(true);
+        });
+        trap.step(152, [&] { form->MeCount = meCountFor(placement.rowCounter()); });
+        trap.step(154, [&] { placement.advanceRowCounter(); });
+    } else {
+        trap.step(156, [&] {
+            form->timer1().setEnabled(false);
+            form->timer1().setInterval(0);
+        });
+    }
+
+    VideoPlayer &player = form->player();
+    if (trap.test(158, [&] { return options.playAllVideos(); }))
+        trap.step(160, [&] { player.setLoop(options.loopVideos()); });
+    else if (trap.test(162, [&] { return options.playOnlyCount(); }))
+        trap.step(164, [&] { player.setLoop(false); });
+
+    int volume = 0;
+    trap.step(166, [&] { volume = player.volume(); });
+    if (trap.test(168, [&] { return options.muteAudio(); })) {
+        trap.step(170, [&] { player.setVolume(0); });
+        trap.step(172, [&] { player.setMute(true); });
+    } else {
+        trap.step(174, [&] { player.setMute(false); });
+        trap.step(176, [&] { player.setVolume(volume); });
+    }
+
+    // The size the window really has, which may be more than was asked.
+    trap.step(178, [&] {
+        WindowFrame frame = form->frame();
+        const QPoint position = placement.place(frame.width(), frame.height(), screenGeometry().widthTwips());
+        frame.move(position.x(), position.y());
+    });
+    // Shown once sized and placed: a window manager honours a position given before the window
+    // maps, and nothing flickers across the screen.
+    trap.step(180, [&] { form->show(); });
+}
+
+} // namespace tessa
