@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tessa {
 
@@ -14,6 +15,10 @@ QString GetSetting(const QString &application, const QString &section, const QSt
                    const QString &defaultValue = QString());
 // Stores the text; writes only when it differs from what is stored.
 void SaveSetting(const QString &application, const QString &section, const QString &key, const QString &value);
+
+// Where the values of `application` live: $XDG_CONFIG_HOME/<application>/<application>.conf,
+// with ~/.config when XDG_CONFIG_HOME is unset or not an absolute path.
+QString settingsFilePath(const QString &application);
 
 namespace settings {
 
@@ -53,6 +58,8 @@ struct KeySpec
 };
 
 const KeySpec &spec(Key key);
+// The whole table, in the order of the Key enumeration.
+const KeySpec *keyTable(int *count);
 
 // GetSetting / SaveSetting for a key of the table, under "Kestrelix" / "Tessaview".
 QString read(Key key);
@@ -60,9 +67,20 @@ QString read(Key key);
 QString read(Key key, const QString &defaultText);
 void save(Key key, const QString &value);
 
+// The folder list as "Listview5" holds it: every path followed by ";", no escaping.
+QString folderListText(const QStringList &folders);
+// Splits at every ";" and keeps, in order, each entry that is not blank after trimming,
+// untrimmed. A path that itself contains ";" comes back as two entries.
+QStringList folderListFromText(const QString &text);
+
 // False once a write has failed (for instance a read-only settings folder). The first failure
-// is reported to the user once through the message-box seam; later ones are silent.
+// is reported to the user once through the message-box seam; later ones are silent. Values that
+// could not be written stay visible to reads for the rest of the run, and are written along
+// with the next write that succeeds.
 bool writable();
+
+// Forgets failed writes and the "already told" state. For tests, which switch settings folders.
+void resetForTesting();
 
 } // namespace settings
 } // namespace tessa

@@ -1,0 +1,265 @@
+#include "settingsstore.h"
+
+#include "inifile.h"
+#include "messageboxes.h"
+#include "programinfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <iterator>
+
+Q_LOGGING_CATEGORY(lcSettings, "tessa.settings", QtWarningMsg)
+
+namespace tessa {
+
+namespace {
+
+using SectionKey = std::pair<QString, QString>;
+
+struct StoreState
+{
+    QMutex mutex;
+    // Values whose write failed, per file: reads see them, and the next write that succeeds
+    // takes them along, so nothing the user changed is lost while the folder is read-only.
+    QHash<QString, QMap<SectionKey, QString>> unwritten;
+    bool failed = false;
+    bool told = false;
+};
+
+StoreState &state()
+{
+    static StoreState s;
+    return s;
+}
+
+struct FileContent
+{
+    bool readable = true; // false: it exists but could not be read, so it must not be replaced
+    QByteArray bytes;
+    QString error;
+};
+
+FileContent readFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return {false, {}, info.isDir() ? QStringLiteral("it is a folder") : file.errorString()};
+    FileContent content;
+    content.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {false, {}, file.errorString()};
+    return content;
+}
+
+// Writes the unwritten values of `path` into it, replacing the file in one rename.
+bool flush(const QString &path, const QMap<SectionKey, QString> &values, QString *error)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *error = QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return false;
+    }
+    // Two running copies of the program must not lose each other's changes: read, change and
+    // replace under a lock. A lock that cannot be had in time is not worth losing the value for.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    const bool locked = lock.tryLock(2000);
+    if (!locked)
+        qCDebug(lcSettings) << "writing without the lock:" << lock.error();
+
+    const FileContent current = readFile(path);
+    if (!current.readable) {
+        *error = current.error;
+        return false;
+    }
+    ini::Document document(current.bytes);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        document.setValue(it.key().first, it.key().second, it.value());
+    const QByteArray bytes = document.toBytes();
+    if (bytes == current.bytes)
+        return true;
+
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false); // all or nothing: never write over the live file
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString cannotSaveText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Your settings cannot be saved.\r\rThe file %1 could not be written (%2).\r\r"
+                          "Tessaview goes on working, but changes made now will be forgotten when it closes.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+const settings::KeySpec kKeys[] = {
+    {settings::Key::Check1, "Check1", "0", settings::Conversion::CheckState},
+    {settings::Key::Check2, "Check2", "0", settings::Conversion::CheckState},
+    {settings::Key::Check3, "Check3", "0", settings::Conversion::CheckState},
+    {settings::Key::Check4, "Check4", "0", settings::Conversion::CheckState},
+    {settings::Key::Check5, "Check5", "0", settings::Conversion::CheckState},
+    {settings::Key::Option1, "Option1", "1", settings::Conversion::Boolean},
+    {settings::Key::Option2, "Option2", "0", settings::Conversion::Boolean},
+    {settings::Key::Option3, "Option3", "1", settings::Conversion::Boolean},
+    {settings::Key::Option4, "Option4", "0", settings::Conversion::Boolean},
+    {settings::Key::Height, "Height", "5865", settings::Conversion::Text},
+    {settings::Key::Width, "Width", "6705", settings::Conversion::Text},
+    {settings::Key::Text3, "Text3", "10", settings::Conversion::Text},
+    {settings::Key::Text4, "Text4", "4", settings::Conversion::Text},
+    {settings::Key::SlideshowInterval, "Slideshow Interval", "10", settings::Conversion::Text},
+    {settings::Key::Listview5, "Listview5", "", settings::Conversion::FolderList},
+    {settings::Key::LastFolder, "LastFolder", "", settings::Conversion::Text},
+    {settings::Key::Extension, "Extension", "avi", settings::Conversion::Text},
+    {settings::Key::Snapshot, "Snapshot", "", settings::Conversion::Text},
+};
+
+} // namespace
+
+QString settingsFilePath(const QString &application)
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base)) // relative paths are to be ignored (XDG)
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base + QLatin1Char('/') + application + QLatin1Char('/') + application
+                           + QStringLiteral(".conf"));
+}
+
+QString GetSetting(const QString &application, const QString &section, const QString &key, const QString &defaultValue)
+{
+    const QString path = settingsFilePath(application);
+    StoreState &s = state();
+    QMutexLocker locker(&s.mutex);
+    const auto pending = s.unwritten.constFind(path);
+    if (pending != s.unwritten.cend()) {
+        const auto value = pending->constFind({section, key});
+        if (value != pending->cend())
+            return *value;
+    }
+    const FileContent content = readFile(path);
+    if (!content.readable) {
+        qCWarning(lcSettings) << "cannot read" << path << content.error;
+        return defaultValue;
+    }
+    return ini::Document(content.bytes).value(section, key).value_or(defaultValue);
+}
+
+void SaveSetting(const QString &application, const QString &section, const QString &key, const QString &value)
+{
+    const QString path = settingsFilePath(application);
+    StoreState &s = state();
+    QString tell;
+    {
+        QMutexLocker locker(&s.mutex);
+        QMap<SectionKey, QString> &pending = s.unwritten[path];
+        std::optional<QString> stored;
+        if (const auto it = pending.constFind({section, key}); it != pending.cend()) {
+            stored = *it;
+        } else {
+            const FileContent content = readFile(path);
+            if (content.readable)
+                stored = ini::Document(content.bytes).value(section, key);
+        }
+        if (stored && *stored == value) {
+            if (pending.isEmpty())
+                s.unwritten.remove(path);
+            return;
+        }
+        pending.insert({section, key}, value);
+        QString error;
+        if (flush(path, pending, &error)) {
+            s.unwritten.remove(path);
+            return;
+        }
+        qCWarning(lcSettings) << "cannot write" << path << error;
+        s.failed = true;
+        if (!s.told) {
+            s.told = true;
+            tell = cannotSaveText(path, error);
+        }
+    }
+    // Outside the lock: the box runs a nested event loop, in which more values may be saved.
+    if (!tell.isEmpty())
+        messageBoxes().inform(AppTitle(), tell);
+}
+
+namespace settings {
+
+const KeySpec &spec(Key key)
+{
+    return kKeys[static_cast<int>(key)];
+}
+
+const KeySpec *keyTable(int *count)
+{
+    *count = static_cast<int>(std::size(kKeys));
+    return kKeys;
+}
+
+QString read(Key key)
+{
+    return read(key, QString::fromLatin1(spec(key).defaultText));
+}
+
+QString read(Key key, const QString &defaultText)
+{
+    return GetSetting(kApplication, kSection, QString::fromLatin1(spec(key).name), defaultText);
+}
+
+void save(Key key, const QString &value)
+{
+    SaveSetting(kApplication, kSection, QString::fromLatin1(spec(key).name), value);
+}
+
+QString folderListText(const QStringList &folders)
+{
+    QString text;
+    for (const QString &folder : folders)
+        text += folder + QLatin1Char(';');
+    return text;
+}
+
+QStringList folderListFromText(const QString &text)
+{
+    QStringList folders;
+    if (text.isEmpty())
+        return folders;
+    const QStringList entries = text.split(QLatin1Char(';'));
+    for (const QString &entry : entries) {
+        // Blank means made of spaces only, as the list was always written.
+        if (entry.count(QLatin1Char(' ')) != entry.size())
+            folders.append(entry);
+    }
+    return folders;
+}
+
+bool writable()
+{
+    QMutexLocker locker(&state().mutex);
+    return !state().failed;
+}
+
+void resetForTesting()
+{
+    StoreState &s = state();
+    QMutexLocker locker(&s.mutex);
+    s.unwritten.clear();
+    s.failed = false;
+    s.told = false;
+}
+
+} // namespace settings
+} // namespace tessa
