@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tessa {
+
+// File names as the file system hands them over: UTF-8 bytes, which may be invalid.
+
+bool isValidUtf8(QByteArrayView bytes);
+// Code points of valid UTF-8 text (the bytes that do not continue a sequence).
+int codePointCount(QByteArrayView utf8);
+int codePointCount(const QString &text);
+
+// The order in which file managers show names: case-insensitive, runs of digits by their
+// value (clip2 before clip10), and names equal so far by their exact bytes. Linux itself
+// lists a folder in hash order, which would make "in order" play at random.
+int naturalCompare(QByteArrayView a, QByteArrayView b);
+inline bool naturalLess(QByteArrayView a, QByteArrayView b)
+{
+    return naturalCompare(a, b) < 0;
+}
+
+} // namespace tessa

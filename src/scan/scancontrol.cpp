@@ -1,0 +1,50 @@
+#include "scancontrol.h"
+
+#include "errortrap.h"
+
+#include <exception>
+#include <new>
+
+namespace tessa {
+
+void ScanControl::report(const QString &location, int step, const QString &description)
+{
+    if (m_mode == Reports::ShowAtOnce) {
+        showErrorReport(location, step, description);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_reports.append({location, step, description});
+}
+
+QList<ScanReport> ScanControl::takeReports()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_reports, {});
+}
+
+void ScanTrap::report(int number, const QString &description)
+{
+    m_step = number;
+    ++m_failures;
+    m_control.report(m_location, number, description);
+}
+
+void ScanTrap::reportCurrent()
+{
+    QString description;
+    try {
+        throw;
+    } catch (const Failure &failure) {
+        description = failure.description();
+    } catch (const std::bad_alloc &) {
+        description = QStringLiteral("Out of memory");
+    } catch (const std::exception &other) {
+        description = QString::fromLocal8Bit(other.what());
+    } catch (...) {
+        description = QStringLiteral("Unexpected error");
+    }
+    report(m_step, description);
+}
+
+} // namespace tessa
