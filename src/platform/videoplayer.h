@@ -73,6 +73,9 @@ public:
     // The widget that shows the picture (and the control bar in "full" mode); may be null in fakes.
     virtual QWidget *widget() = 0;
 
+    // How many new pictures have been painted so far (for measuring; 0 where nothing paints).
+    virtual quint64 framesShown() const { return 0; }
+
 signals:
     void playStateChanged(int newState);
     void clicked();

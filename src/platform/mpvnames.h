@@ -1,0 +1,30 @@
+#pragma once
+
+// Names of the mpv options, properties and commands that the player uses, in one place.
+namespace tessa::mpv {
+
+// Properties observed or written while playing.
+inline constexpr const char *kPause = "pause";
+inline constexpr const char *kEofReached = "eof-reached";
+inline constexpr const char *kDuration = "duration";
+inline constexpr const char *kTimePos = "time-pos";
+inline constexpr const char *kVolume = "volume";
+inline constexpr const char *kMute = "mute";
+inline constexpr const char *kLoopFile = "loop-file";
+
+// Commands.
+inline constexpr const char *kLoadFile = "loadfile";
+inline constexpr const char *kReplace = "replace";
+inline constexpr const char *kSeek = "seek";
+inline constexpr const char *kAbsolute = "absolute";
+inline constexpr const char *kStop = "stop";
+
+// Fields of command results.
+inline constexpr const char *kPlaylistEntryId = "playlist_entry_id";
+
+// Option values.
+inline constexpr const char *kYes = "yes";
+inline constexpr const char *kNo = "no";
+inline constexpr const char *kLoopForever = "inf";
+
+} // namespace tessa::mpv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace tessa {
+
+struct MpvOption
+{
+    QByteArray name;
+    QByteArray value;
+    friend bool operator==(const MpvOption &, const MpvOption &) = default;
+};
+
+// Everything a player sets before the engine starts: quiet (nothing on the terminal, no
+// on-screen controls or overlays, no scripts, no key bindings), lean (no network helpers,
+// no external subtitle or audio lookups, no saved positions) and with the pictures drawn
+// by us. `hasAlsaDevice` says whether ALSA has a playback device: without one, alsa-lib
+// writes its configuration errors straight to stderr, so ALSA is then left off the list.
+QList<MpvOption> baseMpvOptions(bool hasAlsaDevice);
+
+// Whether this machine has an ALSA playback device (/dev/snd/pcmC*D*p).
+bool hasAlsaPlaybackDevice();
+
+// Reads extra options from a text such as "speed=100 aid=no vo=null" (the developer
+// variable TESSA_MPV_OPTIONS): blank-separated name=value pairs. Only options that change
+// timing, decoding or output are taken, and only with plain values (letters, digits and
+// . , : + - _), so the variable cannot make the engine load scripts, read configuration,
+// open sockets or write files. Each refused entry is named in `refused`.
+QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused = nullptr);
+
+} // namespace tessa

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "controlbar.h"
+#include "mpvoptions.h"
+#include "videoplayer.h"
+#include "videoview.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+struct mpv_event_end_file;
+struct mpv_event_property;
+
+namespace tessa {
+
+class FrameRenderer;
+
+struct MpvPlayerOptions
+{
+    // Applied after the built-in options, so they can replace them (tests use "speed=100",
+    // "vo=null" and the like).
+    QList<MpvOption> extra;
+    // Also apply the developer variable TESSA_MPV_OPTIONS (see parseMpvOptions()).
+    bool readEnvironment = true;
+};
+
+// The video player over one libmpv core, drawn by mpv's software renderer into an image
+// that our widget paints, with our own control bar under it in "full" mode.
+//
+// The play state is ours: our own calls set it at once, and the engine's events move it
+// on (see the sequence table in videoplayer.h). It is derived from the load reply, the
+// end-file reason and eof-reached, never from core-idle, which flickers on seeks and loop
+// wraps. Every engine event is drained on the GUI thread from a queued call that the
+// wakeup callback posts; no getter waits on the engine.
+//
+// Destroying a player never blocks the GUI thread: the core is handed to a teardown thread.
+// Before the process ends, call waitForTeardown() with a bounded time.
+class MpvVideoPlayer final : public VideoPlayer
+{
+    Q_OBJECT
+
+public:
+    explicit MpvVideoPlayer(QWidget *parent = nullptr, const MpvPlayerOptions &options = {});
+    ~MpvVideoPlayer() override;
+
+    QString url() const override { return m_url; }
+    void setUrl(const QString &path) override;
+    void close() override;
+    int playState() const override { return m_state; }
+    QString uiMode() const override { return m_uiMode; }
+    void setUiMode(const QString &mode) override;
+    bool autoStart() const override { return m_autoStart; }
+    void setAutoStart(bool on) override { m_autoStart = on; }
+    int volume() const override { return m_volume; }
+    void setVolume(int volume) override;
+    bool mute() const override { return m_mute; }
+    void setMute(bool on) override;
+    bool loop() const override { return m_loop; }
+    void setLoop(bool on) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    double currentPosition() const override { return m_position; }
+    void setCurrentPosition(double seconds) override;
+    double duration() const override { return m_duration; }
+    QWidget *widget() override { return m_widget; }
+    quint64 framesShown() const override;
+
+    // New pictures drawn by the renderer (painted or not).
+    quint64 framesRendered() const;
+    // A copy of the newest picture; null before the first one.
+    QImage currentFrame() const;
+    // False when the engine could not be started; such a player fails every file.
+    bool hasEngine() const { return engine() != nullptr; }
+    // Reads an engine property directly (waits for the engine): for tests and diagnostics.
+    QString engineProperty(const char *name) const;
+    ControlBar *controlBar() const { return m_bar; }
+    VideoView *videoView() const { return m_view; }
+
+    // Waits up to `ms` milliseconds for destroyed players' engines to end; true when all did.
+    static bool waitForTeardown(int ms);
+    static int pendingTeardowns();
+
+signals:
+    void positionChanged(double seconds);
+    void durationChanged(double seconds);
+
+private:
+    void createEngine(const MpvPlayerOptions &options);
+    mpv_handle *engine() const { return m_engineLost ? nullptr : m_mpv; }
+    static void onWakeup(void *self);
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void onReply(const mpv_event &event);
+    void onFileLoaded();
+    void onEndFile(const mpv_event_end_file &end);
+    void onPropertyChange(const mpv_event_property &property);
+    void onFrameReady();
+
+    void startLoad(bool playWhenLoaded);
+    void loadFailed();
+    void onFailureDue();
+    void requestEofCheck();
+    void setState(int state, bool evenIfSame = false);
+    void updateBar();
+    void seekTo(double seconds);
+    void setFlag(const char *name, bool on);
+    void setNumber(const char *name, double value);
+    void setText(const char *name, const char *value);
+    void command(std::initializer_list<const char *> args, quint64 tag = 0);
+
+    // What the seam reports.
+    QString m_url;
+    int m_state = PlayStateEmpty;
+    QString m_uiMode = QStringLiteral("full");
+    bool m_autoStart = true;
+    int m_volume = 50;
+    bool m_mute = false;
+    bool m_loop = false;
+    double m_position = 0;
+    double m_duration = 0;
+
+    // The current load: replies and events of older ones are recognised by these and ignored.
+    quint64 m_loadSeq = 0;
+    qint64 m_entryId = -1;      // the engine's playlist entry for the current load, once known
+    qint64 m_startedEntry = -1; // the entry the engine announced last
+    bool m_loaded = false;      // the engine has the file open
+    bool m_durationKnown = false;
+    bool m_failed = false;      // the file could not be played
+    bool m_fileGone = true;     // the engine holds no file for the current path
+    bool m_playWhenLoaded = true;
+    bool m_eof = false;
+    std::optional<double> m_pendingPosition;
+    QElapsedTimer m_loadClock;
+    QTimer m_failureTimer;
+    // Counts our own calls that move the playhead, so a stale end-of-file report is not
+    // taken for a real one.
+    quint64 m_actionSeq = 0;
+    quint64 m_eofCheckAction = 0;
+    bool m_eofCheckPending = false;
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_renderContext = nullptr;
+    bool m_engineLost = false;
+    std::unique_ptr<FrameRenderer> m_renderer;
+    std::atomic<bool> m_eventsPosted{false};
+    std::atomic<bool> m_framePosted{false};
+
+    QPointer<QWidget> m_widget;
+    QPointer<VideoView> m_view;
+    QPointer<ControlBar> m_bar;
+};
+
+// Makes real players (with the given options) for whoever creates player windows.
+VideoPlayerFactory mpvVideoPlayerFactory(MpvPlayerOptions options = {});
+
+} // namespace tessa

@@ -1,0 +1,522 @@
+// The real player on real clips: the play-state sequences that the player window and the
+// sequencing rules rely on, failures, teardown and the controls.
+#include "controlbar.h"
+#include "mpvplayer.h"
+#include "testpaths.h"
+#include "videoview.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+using namespace tessa;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QString clip(const QString &extension)
+{
+    return QStringLiteral(TESSA_TEST_DATA_DIR "/clips/clip.") + extension;
+}
+
+MpvPlayerOptions optionsWith(QList<MpvOption> extra = {})
+{
+    MpvPlayerOptions options;
+    options.readEnvironment = false;
+    options.extra = std::move(extra);
+    return options;
+}
+
+// A player shown in a window of its own, with every play-state change it raises.
+struct Player
+{
+    explicit Player(MpvPlayerOptions options = optionsWith(), QSize size = QSize(320, 270))
+        : player(std::make_unique<MpvVideoPlayer>(nullptr, options))
+    {
+        QObject::connect(player.get(), &VideoPlayer::playStateChanged, player.get(), [this](int state) {
+            // The handler always reads the state afresh; record both to check they agree.
+            states.append(state);
+            statesRead.append(player->playState());
+        });
+        player->widget()->resize(size);
+        player->widget()->show();
+    }
+
+    bool waitForStates(int count, int ms = kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return states.size() >= count; }, ms);
+    }
+    bool waitForState(int state, int ms = kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return states.contains(state); }, ms);
+    }
+    MpvVideoPlayer *operator->() const { return player.get(); }
+
+    std::unique_ptr<MpvVideoPlayer> player;
+    QList<int> states;
+    QList<int> statesRead;
+};
+
+using States = QList<int>;
+
+// Most sequences are checked at normal speed on the three-second clip, looping where the
+// clip must not end under the test's feet.
+const QString kClip = clip(QStringLiteral("mp4"));
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Every supported format plays and ends.
+
+class EveryFormat : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(EveryFormat, PlaysWithAPictureThenEndsWithMediaEndedOnly)
+{
+    Player p(optionsWith({{"speed", "100"}}));
+    p->setUrl(clip(QString::fromLatin1(GetParam())));
+    EXPECT_EQ(p->playState(), PlayStateTransitioning); // at once, before any event
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded)) << p.states.size();
+    EXPECT_EQ(p.states, (States{PlayStateTransitioning, PlayStatePlaying, PlayStateMediaEnded}));
+    EXPECT_EQ(p.statesRead, p.states);
+    EXPECT_GT(p->duration(), 2.5);
+    EXPECT_LT(p->duration(), 3.5);
+    EXPECT_EQ(p->url(), clip(QString::fromLatin1(GetParam())));
+
+    // The clip's colour bars reach the picture: its top left is light grey, not black.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() > 0; }, kWaitMs));
+    const QImage frame = p->currentFrame();
+    ASSERT_FALSE(frame.isNull());
+    const QColor corner = frame.pixelColor(frame.width() / 10, frame.height() / 4);
+    EXPECT_GT(corner.lightness(), 120) << corner.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EveryFormat, ::testing::Values("wmv", "flv", "avi", "mpg", "mpeg", "mov", "mp4"));
+
+// ---------------------------------------------------------------------------------------
+// The sequence table.
+
+TEST(PlayStates, PauseResumeStopAndPlayAgain)
+{
+    Player p;
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+
+    p->pause();
+    EXPECT_EQ(p->playState(), PlayStatePaused);
+    p->play();
+    EXPECT_EQ(p->playState(), PlayStatePlaying);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->currentPosition() > 0.3; }, kWaitMs));
+    p->stop();
+    EXPECT_EQ(p->playState(), PlayStateStopped);
+    EXPECT_EQ(p->currentPosition(), 0.0);
+    EXPECT_EQ(p->url(), kClip);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("pause") == "yes"; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("time-pos").toDouble() < 0.1; }, kWaitMs));
+    EXPECT_EQ(p->currentPosition(), 0.0);
+
+    p->play();
+    ASSERT_TRUE(p.waitForStates(6));
+    EXPECT_EQ(p.states, (States{9, 3, 2, 3, 1, 3}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->currentPosition() > 0.2; }, kWaitMs));
+}
+
+TEST(PlayStates, AutoStartOffGivesReadyThenPlaysOnRequest)
+{
+    Player p;
+    p->setAutoStart(false);
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStateReady));
+    EXPECT_EQ(p.states, (States{PlayStateTransitioning, PlayStateReady}));
+    EXPECT_EQ(p->engineProperty("pause"), "yes");
+    p->play();
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    EXPECT_EQ(p.states, (States{9, 10, 3, 8}));
+}
+
+TEST(PlayStates, SeekRaisesNothingAndSeekingPastTheEndEnds)
+{
+    Player p;
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    QList<double> positions;
+    QObject::connect(p.player.get(), &MpvVideoPlayer::positionChanged, [&](double s) { positions.append(s); });
+
+    p->setCurrentPosition(1.5);
+    EXPECT_EQ(p->currentPosition(), 1.5); // at once
+    // The engine reports positions from the new place on, and playing goes on from there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.isEmpty() && positions.last() > 1.7; }, kWaitMs));
+    EXPECT_EQ(p.states, (States{9, 3}));
+
+    // A random start may land up to a second past the end: that ends the video.
+    p->setCurrentPosition(p->duration() + 0.8);
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    EXPECT_EQ(p.states, (States{9, 3, 8}));
+}
+
+TEST(PlayStates, LoopWrapsWithoutAnEnd)
+{
+    Player p(optionsWith({{"speed", "8"}}));
+    p->setLoop(true);
+    p->setUrl(kClip);
+    int wraps = 0;
+    double last = 0;
+    QObject::connect(p.player.get(), &MpvVideoPlayer::positionChanged, [&](double s) {
+        if (s + 1.0 < last)
+            ++wraps;
+        last = s;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wraps >= 3; }, kWaitMs));
+    EXPECT_EQ(p.states, (States{9, 3}));
+    EXPECT_EQ(p->playState(), PlayStatePlaying);
+
+    // Turning the loop off lets the video end as usual.
+    p->setLoop(false);
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    EXPECT_EQ(p.states, (States{9, 3, 8}));
+}
+
+TEST(PlayStates, PlayAfterTheEndStartsAgainFromTheStart)
+{
+    Player p(optionsWith({{"speed", "10"}}));
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    p->play();
+    EXPECT_EQ(p->playState(), PlayStatePlaying);
+    EXPECT_EQ(p->currentPosition(), 0.0);
+    ASSERT_TRUE(p.waitForStates(5));
+    EXPECT_EQ(p.states, (States{9, 3, 8, 3, 8}));
+}
+
+TEST(PlayStates, ClosingEmptyPathAndStopWhenEmptyGiveEmpty)
+{
+    enum Way { Close, EmptyPath };
+    for (Way way : {Close, EmptyPath}) {
+        Player p;
+        p->setLoop(true);
+        p->setUrl(kClip);
+        ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+        way == Close ? p->close() : p->setUrl(QString());
+        EXPECT_EQ(p->playState(), PlayStateEmpty);
+        EXPECT_TRUE(p->url().isEmpty());
+        EXPECT_EQ(p->duration(), 0.0);
+        ASSERT_TRUE(p.waitForStates(3));
+
+        // Stopping an empty player leaves it empty: no stopped, no ended.
+        p->stop();
+        EXPECT_EQ(p->playState(), PlayStateEmpty);
+        // A later load shows the empty player took nothing else in between.
+        p->setUrl(kClip);
+        ASSERT_TRUE(p.waitForStates(5));
+        EXPECT_EQ(p.states, (States{9, 3, 0, 9, 3})) << "way " << way;
+    }
+}
+
+TEST(PlayStates, APositionWrittenWhileLoadingIsAppliedOnceLoaded)
+{
+    Player p;
+    p->setUrl(kClip);
+    p->setCurrentPosition(2.5);
+    EXPECT_EQ(p->currentPosition(), 2.5);
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    // The clip has 75 pictures; from 2.5 s on only the last dozen or so are left.
+    EXPECT_LT(p->framesRendered(), 40u);
+    EXPECT_EQ(p.states, (States{9, 3, 8}));
+}
+
+TEST(PlayStates, ANewPathWhilePlayingStartsOverWithoutAnEnd)
+{
+    Player p;
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    p->setUrl(clip(QStringLiteral("avi")));
+    p->setUrl(clip(QStringLiteral("mov")));
+    ASSERT_TRUE(p.waitForStates(4));
+    EXPECT_EQ(p.states, (States{9, 3, 9, 9}));
+    ASSERT_TRUE(p.waitForStates(5));
+    EXPECT_EQ(p.states, (States{9, 3, 9, 9, 3}));
+    EXPECT_EQ(p->url(), clip(QStringLiteral("mov")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("path").endsWith("clip.mov"); }, kWaitMs));
+}
+
+// ---------------------------------------------------------------------------------------
+// Volume and mute.
+
+TEST(Sound, VolumeIsClampedAndReachesTheEngineAsDoesMute)
+{
+    Player p;
+    p->setUrl(kClip);
+    const struct
+    {
+        int asked;
+        int kept;
+    } cases[] = {{37, 37}, {150, 100}, {-5, 0}, {100, 100}, {0, 0}};
+    for (const auto &c : cases) {
+        p->setVolume(c.asked);
+        EXPECT_EQ(p->volume(), c.kept);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("volume").toDouble() == c.kept; }, kWaitMs)) << c.asked;
+    }
+    EXPECT_FALSE(p->mute());
+    p->setMute(true);
+    EXPECT_TRUE(p->mute());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("mute") == "yes"; }, kWaitMs));
+    p->setMute(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("mute") == "no"; }, kWaitMs));
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that cannot be played end like videos that ended, no sooner than a second after
+// their load began.
+
+class Unplayable : public ::testing::TestWithParam<const char *>
+{
+protected:
+    QString make(const QString &kind)
+    {
+        const QString path = dir.filePath(QStringLiteral("bad.mp4"));
+        if (kind == QLatin1String("missing"))
+            return dir.filePath(QStringLiteral("missing.mp4"));
+        if (kind == QLatin1String("folder")) {
+            QDir(dir.path()).mkpath(QStringLiteral("folder.mp4"));
+            QFile::copy(kClip, dir.filePath(QStringLiteral("folder.mp4/inside.mp4")));
+            return dir.filePath(QStringLiteral("folder.mp4"));
+        }
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("junk"))
+            file.write(QByteArray(4096, 'j'));
+        else if (kind == QLatin1String("playlist"))
+            file.write(("#EXTM3U\n" + kClip + "\n").toUtf8());
+        else if (kind == QLatin1String("truncated-header")) {
+            QFile source(kClip);
+            EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+            file.write(source.read(200).right(150)); // header cut away
+        }
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(Unplayable, EndsWithTransitioningThenMediaEndedAfterASecond)
+{
+    Player p;
+    const QString path = make(QString::fromLatin1(GetParam()));
+    QElapsedTimer clock;
+    clock.start();
+    p->setUrl(path);
+    EXPECT_EQ(p->playState(), PlayStateTransitioning);
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_EQ(p.states, (States{PlayStateTransitioning, PlayStateMediaEnded}));
+    EXPECT_EQ(p->url(), path);
+    EXPECT_EQ(p->duration(), 0.0);
+
+    // The same player then plays a good file as usual.
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    EXPECT_EQ(p.states, (States{9, 8, 9, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Unplayable,
+                         ::testing::Values("missing", "empty", "junk", "folder", "playlist", "truncated-header"));
+
+TEST(Unplayable, AWindowWhoseFilesAllFailTriesAtMostOncePerSecond)
+{
+    Player p;
+    QList<qint64> loads;
+    QElapsedTimer clock;
+    clock.start();
+    // Like a window with a queue: every end loads the next (missing) file at once.
+    QObject::connect(p.player.get(), &VideoPlayer::playStateChanged, p.player.get(), [&](int) {
+        if (p->playState() == PlayStateMediaEnded && loads.size() < 3) {
+            loads.append(clock.elapsed());
+            p->setUrl(QStringLiteral("/nonexistent/next-%1.mp4").arg(loads.size()));
+        }
+    });
+    loads.append(0);
+    p->setUrl(QStringLiteral("/nonexistent/first.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.states.count(PlayStateMediaEnded) >= 3; }, kWaitMs));
+    ASSERT_EQ(loads.size(), 3);
+    for (int i = 1; i < loads.size(); ++i)
+        EXPECT_GE(loads[i] - loads[i - 1], 1000) << i;
+}
+
+// ---------------------------------------------------------------------------------------
+// Many players, torn down in any order and in any state, without blocking.
+
+class Teardown : public ::testing::TestWithParam<std::vector<int>>
+{
+};
+
+TEST_P(Teardown, PlayersInEveryStateGoInAnyOrder)
+{
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 5; ++i)
+        players.push_back(std::make_unique<Player>(optionsWith(), QSize(160, 140)));
+    players[0]->player->setLoop(true);
+    players[0]->player->setUrl(kClip); // playing
+    players[1]->player->setLoop(true);
+    players[1]->player->setUrl(clip(QStringLiteral("wmv"))); // paused below
+    players[3]->player->setUrl(QStringLiteral("/nonexistent/clip.mp4")); // failing, its end pending
+    // players[4] stays empty
+    ASSERT_TRUE(players[0]->waitForState(PlayStatePlaying));
+    ASSERT_TRUE(players[1]->waitForState(PlayStatePlaying));
+    players[1]->player->pause();
+    players[2]->player->setUrl(clip(QStringLiteral("mpeg"))); // still loading when it goes
+
+    for (int index : GetParam()) {
+        players[index].reset();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(MpvVideoPlayer::waitForTeardown(kWaitMs));
+    EXPECT_EQ(MpvVideoPlayer::pendingTeardowns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Teardown,
+                         ::testing::Values(std::vector<int>{0, 1, 2, 3, 4}, std::vector<int>{4, 3, 2, 1, 0},
+                                           std::vector<int>{2, 0, 4, 1, 3}));
+
+TEST(TeardownOffTheGuiThread, APlayerStuckOpeningAFileGoesAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("stuck.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        Player p;
+        p->setUrl(fifo);
+        // The engine now sits in open() on a pipe nobody writes to, as it would on a dead
+        // network mount. Destroying the player must not wait for it.
+        QCoreApplication::processEvents();
+    }
+    // Only now let the engine's open return, so its teardown can finish.
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_TRUE(MpvVideoPlayer::waitForTeardown(kWaitMs));
+    // If the engine never opened the pipe, the writer is still waiting for a reader.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0)
+        ::close(reader);
+}
+
+// ---------------------------------------------------------------------------------------
+// Quiet: nothing on stderr from the engine, with or without a sound device.
+
+TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("stderr.txt"));
+    fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    {
+        Player p(optionsWith({{"speed", "20"}}));
+        p->setUrl(kClip);
+        p.waitForState(PlayStateMediaEnded);
+        p->setUrl(dir.filePath(QStringLiteral("missing.avi")));
+        p.waitForStates(4);
+    }
+    MpvVideoPlayer::waitForTeardown(kWaitMs);
+    fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray());
+}
+
+// ---------------------------------------------------------------------------------------
+// The widget: the control bar drives the engine with the mouse; a click on the picture
+// raises clicked(); "none" shows the picture alone.
+
+TEST(Widget, ControlBarWorksWithTheMouse)
+{
+    Player p(optionsWith(), QSize(400, 300));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    ControlBar *bar = p->controlBar();
+    ASSERT_TRUE(bar->isVisible());
+    auto child = [&](const char *name) { return bar->findChild<QWidget *>(QString::fromLatin1(name)); };
+
+    QTest::mouseClick(child("playPause"), Qt::LeftButton);
+    EXPECT_EQ(p->playState(), PlayStatePaused);
+    QTest::mouseClick(child("playPause"), Qt::LeftButton);
+    EXPECT_EQ(p->playState(), PlayStatePlaying);
+    QTest::mouseClick(child("stop"), Qt::LeftButton);
+    EXPECT_EQ(p->playState(), PlayStateStopped);
+    EXPECT_EQ(bar->timeText(), QStringLiteral("0:00 / 0:03"));
+
+    QWidget *seek = child("seek");
+    QTest::mouseClick(seek, Qt::LeftButton, {}, QPoint(seek->width() * 3 / 4, seek->height() / 2));
+    EXPECT_NEAR(p->currentPosition(), 2.25, 0.4);
+    EXPECT_EQ(p->playState(), PlayStateStopped); // a seek changes no state
+    EXPECT_EQ(bar->timeText(), QStringLiteral("0:02 / 0:03"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(p->engineProperty("time-pos").toDouble() - p->currentPosition()) < 0.1; }, kWaitMs));
+
+    QTest::mouseClick(child("mute"), Qt::LeftButton);
+    EXPECT_TRUE(p->mute());
+    QWidget *volume = child("volume");
+    QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(0, volume->height() / 2));
+    EXPECT_EQ(p->volume(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("volume").toDouble() == 0; }, kWaitMs));
+    EXPECT_EQ(p.states, (States{9, 3, 2, 3, 1}));
+}
+
+TEST(Widget, ClickOnThePictureRaisesClickedButNotOnTheBar)
+{
+    Player p(optionsWith(), QSize(320, 270));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    QSignalSpy clicked(p.player.get(), &VideoPlayer::clicked);
+    QTest::mouseClick(p->controlBar(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicked.count(), 0);
+    QTest::mouseClick(p->videoView(), Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+
+    p->setUiMode(QStringLiteral("none"));
+    EXPECT_EQ(p->uiMode(), QStringLiteral("none"));
+    EXPECT_FALSE(p->controlBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->videoView()->size() == p->widget()->size(); }, kWaitMs));
+    QTest::mouseClick(p->videoView(), Qt::LeftButton, {}, QPoint(300, 260));
+    EXPECT_EQ(clicked.count(), 2);
+
+    p->setUiMode(QStringLiteral("full"));
+    EXPECT_TRUE(p->controlBar()->isVisible());
+}
+
+TEST(Widget, PicturesArePaintedAtTheViewsSize)
+{
+    Player p(optionsWith(), QSize(360, 200));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setUiMode(QStringLiteral("none"));
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesShown() >= 5; }, kWaitMs));
+    EXPECT_EQ(p->currentFrame().size(), p->videoView()->size() * p->videoView()->devicePixelRatio());
+    p->widget()->resize(200, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->currentFrame().size() == QSize(200, 300); }, kWaitMs));
+}
