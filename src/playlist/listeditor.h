@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QCursor>
+#include <QList>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QDropEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+namespace tessa {
+
+class BackgroundScan;
+
+// What the list editor needs of the main window. Form1 fills it in.
+struct ListEditorHost
+{
+    QWidget *window = nullptr;          // owner of the dialogs
+    QTreeWidget *fileList = nullptr;    // ListView1
+    QTreeWidget *folderList = nullptr;  // ListView5
+    QString *lastFolderPath = nullptr;  // Form1::LastFolderPath
+    std::function<bool()> isBusy;       // BusyPointer shows
+    std::function<void()> beginBusy;
+    std::function<void()> endBusy;
+    std::function<void()> rebuild;      // Form1::CorrelateListviewsWrapper
+    std::function<void(int foldersScanned, int filesFound)> scanProgress; // live count
+};
+
+// Fills and edits the file list and the folder list: the four adding buttons, "Clear List",
+// "Load Sample/Example Videos", drops from file managers, removal by double-click and Delete,
+// and reordering the file list by dragging.
+//
+// Folder walks run on worker threads. Their results are appended in one step on the UI thread,
+// in the order the operations were started, so a list is never seen half-changed. BusyPointer
+// shows meanwhile, which also keeps removal and clearing from acting.
+class ListEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ListEditor(ListEditorHost host, QObject *parent = nullptr);
+    ~ListEditor() override;
+
+    void connectButtons(QPushButton *addFiles, QPushButton *addAllInFolder, QPushButton *clearList,
+                        QPushButton *loadSamples, QPushButton *addFolder, QPushButton *addSubfolders);
+
+    void PushButton1_Click();  // "Add Video File(s)"
+    void PushButton3_Click();  // "Add All Video File(s) In Folder"
+    void PushButton4_Click();  // "Clear List"
+    void PushButton5_Click();  // "Load Sample/Example Videos"
+    void PushButton15_Click(); // "Add Folder(s)"
+    void PushButton21_Click(); // "Add All Subfolders In Folder"
+
+    void dropOnFileList(const QList<QUrl> &urls);
+    void dropOnFolderList(const QList<QUrl> &urls);
+
+    // Removes the selected entry unless BusyPointer shows; no rebuild.
+    void removeSelectedEntry(QTreeWidget *list);
+
+    // True while an operation started here still walks folders or waits to be applied.
+    bool isWorking() const { return !m_operations.empty(); }
+
+    // The drag state, as the classic form kept it.
+    bool mouseIsDown() const { return m_mouseIsDown; }
+    int draggedRow() const; // -1 for none
+
+    // How long a held key may pause before its coalesced rebuild runs.
+    static constexpr int kKeyRebuildDelayMs = 150;
+
+signals:
+    // An operation's result has been applied to the lists (and its rebuild requested).
+    void operationApplied();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Operation
+    {
+        quint64 id = 0;
+        std::function<void()> apply; // empty until the walk has ended
+    };
+
+    // Starts `walk` on a worker; `apply` receives its result on the UI thread once every
+    // operation started earlier has been applied.
+    template <typename Walk, typename Apply>
+    void startOperation(Walk walk, Apply apply);
+    void operationReady(quint64 id, std::function<void()> apply);
+
+    bool busy() const;
+    void beginBusy();
+    void endBusy();
+    void rebuild();
+    QString readLastFolder();
+
+    void appendTo(QTreeWidget *list, const QStringList &texts);
+
+    // Input on the lists.
+    bool dragEvent(QTreeWidget *list, QEvent *event);
+    bool keyPress(QTreeWidget *list, QKeyEvent *event);
+    void requestKeyRebuild(bool autoRepeat);
+    void fileListPressed();
+    bool fileListMouseMove(QMouseEvent *event);
+    void fileListReleased();
+    QCursor dragPointer();
+
+    ListEditorHost m_host;
+    std::deque<Operation> m_operations;
+    quint64 m_nextOperation = 1;
+
+    QTimer m_keyRebuild;
+
+    bool m_mouseIsDown = false;
+    QPersistentModelIndex m_draggedItem;
+    std::optional<QCursor> m_dragPointer;
+};
+
+} // namespace tessa
