@@ -94,6 +94,21 @@ void Form2::fitPlayerWidget()
         picture->setGeometry(0, 0, twipsToPixels(m_playerWidth), twipsToPixels(m_playerHeight));
 }
 
+void Form2::applyMinimumSize()
+{
+    // Like any window system, ours keeps a framed window from getting smaller than what its
+    // parts need: here, room for the player's fixed allowances in whole pixels, so that the
+    // resize rule never asks for a negative player. A bare window has no such floor.
+    if (frame().borderStyle() == BorderNone) {
+        setMinimumSize(0, 0);
+        return;
+    }
+    const QMargins e = frame().extents();
+    const int minWidth = (kPlayerWidthAllowance + kTwipsPerPixel - 1) / kTwipsPerPixel;
+    const int minHeight = (kPlayerHeightAllowance + kTwipsPerPixel - 1) / kTwipsPerPixel;
+    setMinimumSize(std::max(1, minWidth - e.left() - e.right()), std::max(1, minHeight - e.top() - e.bottom()));
+}
+
 void Form2::setWindowWidth(double twips)
 {
     frame().setWidth(checkedSize(twips));
@@ -117,7 +132,10 @@ void Form2::Form_Load()
     trap.step(100, [&] { applyFaceColour(this); });
     trap.step(102, [&] { setWindowIcon(QApplication::windowIcon()); });
     trap.step(104, [&] { m_player->setUiMode(u"full"_s); });
-    trap.step(106, [&] { frame().setBorderStyle(BorderSizable); });
+    trap.step(106, [&] {
+        frame().setBorderStyle(BorderSizable);
+        applyMinimumSize();
+    });
     trap.step(108, [&] { setWindowTitle(windowTitle()); });
     trap.step(110, [&] { m_chromeHidden = false; });
 }
@@ -164,7 +182,10 @@ void Form2::Timer1_Timer()
                 trap.step(128, [&] { frame().setTop(bareTop(frame().top(), h, m_playerHeight)); });
         }
     }
-    trap.step(130, [&] { frame().setBorderStyle(BorderNone); });
+    trap.step(130, [&] {
+        frame().setBorderStyle(BorderNone);
+        applyMinimumSize();
+    });
     trap.step(132, [&] { setWindowTitle(windowTitle()); });
     trap.step(134, [&] {
         m_timer1.setEnabled(false);

@@ -64,6 +64,7 @@ private:
     void onPlayerClick();
     void addKeys();
     void fitPlayerWidget();
+    void applyMinimumSize();
 
     PlaybackContext m_context;
     std::unique_ptr<VideoPlayer> m_player;

@@ -108,6 +108,7 @@ void PlaybackController::openWindow(int index, RowPlacement &placement, Trap &tr
     const PlayListSource &playList = m_context.playList;
 
     Form2 *form = nullptr;
+    m_windows.removeIf([](const QPointer<Form2> &window) { return window.isNull(); });
     trap.step(130, [&] {
         form = new Form2(m_context, m_makePlayer);
         m_windows.append(form);
@@ -115,7 +116,6 @@ void PlaybackController::openWindow(int index, RowPlacement &placement, Trap &tr
     });
     if (!form)
         return;
-    connect(form, &QObject::destroyed, this, [this] { m_windows.removeAll(QPointer<Form2>()); });
 
     QString path;
     if (trap.test(132, [&] { return options.playRandomly(); }))

@@ -1,0 +1,223 @@
+// The player window: loading, the resize rule, hiding its controls and frame, click, pointer,
+// keys and closing. Real widgets offscreen, a fake player.
+#include "geometry.h"
+#include "playbackrig.h"
+
+#include <QApplication>
+
+namespace tessa::testing {
+namespace {
+
+// One twip-to-pixel rounding either way.
+constexpr int kPixel = kTwipsPerPixel;
+
+class PlayerWindow : public ::testing::Test
+{
+protected:
+    PlayerWindow()
+    {
+        rig.options.hide = true;
+        rig.options.hideSeconds = QStringLiteral("600"); // ticks are run by hand unless a test waits
+    }
+
+    Form2 *startOne()
+    {
+        rig.options.count = QStringLiteral("1");
+        rig.press();
+        EXPECT_TRUE(rig.settle());
+        return rig.window(0);
+    }
+
+    PlaybackRig rig;
+};
+
+TEST_F(PlayerWindow, LoadingGivesFaceColourIconFullControlsAndAFrame)
+{
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(icon));
+    Form2 *form = startOne();
+    EXPECT_EQ(form->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    EXPECT_TRUE(form->autoFillBackground());
+    EXPECT_EQ(form->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    EXPECT_EQ(form->player().uiMode(), "full");
+    EXPECT_EQ(form->frame().borderStyle(), BorderSizable);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(form->chromeHidden());
+    EXPECT_EQ(form->parentWidget(), nullptr);
+    EXPECT_FALSE(form->isModal());
+    QApplication::setWindowIcon(QIcon());
+}
+
+TEST_F(PlayerWindow, ResizeRuleFitsThePlayerWhileFramedOnly)
+{
+    Form2 *form = startOne();
+    EXPECT_EQ(form->playerWidth(), 6705 - 50);
+    EXPECT_EQ(form->playerHeight(), 5865 - 570);
+    ASSERT_NE(form->player().widget(), nullptr);
+    EXPECT_EQ(form->player().widget()->geometry(), QRect(0, 0, twipsToPixels(6655), twipsToPixels(5295)));
+
+    // A resize by the frame (the window system's own resize event) refits the player.
+    form->windowHandle()->resize(500, 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->playerWidth() == form->frame().width() - 50; }, 5000));
+    EXPECT_EQ(form->playerHeight(), form->frame().height() - 570);
+
+    form->Timer1_Timer();
+    const int bareWidth = form->playerWidth();
+    form->windowHandle()->resize(300, 300);
+    QTest::qWait(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->width() == 300; }, 5000));
+    EXPECT_EQ(form->playerWidth(), bareWidth) << "once bare, no resize changes the player";
+}
+
+TEST_F(PlayerWindow, ThreeWindowsInARowCloseUpWhenTheirFramesGo)
+{
+    const int w = 6705, h = 5865;
+    rig.screen.width = w * 7 / 2;
+    rig.options.hideSeconds = QStringLiteral("0.05");
+    rig.options.count = QStringLiteral("5");
+    rig.playList.items = {"/v/1.mp4", "/v/2.mp4", "/v/3.mp4", "/v/4.mp4", "/v/5.mp4"};
+    rig.press();
+    const QList<Form2 *> forms = rig.controller.windows();
+    ASSERT_EQ(forms.size(), 5);
+    // The hiding timers fire by themselves.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(forms.begin(), forms.end(), [](Form2 *form) { return form->chromeHidden(); });
+    }, 10000));
+    // Window 4 starts row 2 at left 0; window 5, second of its row, has MeCount 0.
+    const int expectedLeft[] = {0, w - 250, 2 * w - 450, 0, w - 50};
+    const int expectedTop[] = {0, 0, 0, h - 1140, h - 1140};
+    for (int i = 0; i < 5; ++i) {
+        Form2 *form = forms[i];
+        EXPECT_NEAR(form->frame().left(), expectedLeft[i], kPixel) << "window " << i;
+        EXPECT_NEAR(form->frame().top(), expectedTop[i], kPixel) << "window " << i;
+        EXPECT_NEAR(form->frame().width(), w - 50, kPixel) << "window " << i;
+        EXPECT_NEAR(form->frame().height(), h - 570, kPixel) << "window " << i;
+        EXPECT_EQ(form->frame().borderStyle(), BorderNone);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->player().uiMode(), "none");
+        EXPECT_FALSE(form->timer1().isEnabled());
+        EXPECT_EQ(form->timer1().interval(), 0);
+    }
+    EXPECT_EQ(forms[4]->MeCount, 0) << "second window of the second row";
+}
+
+TEST_F(PlayerWindow, AMinimisedWindowLosesItsFrameKeepsItsSizeAndIsNotRefittedLater)
+{
+    Form2 *form = startOne();
+    const int width = form->frame().width();
+    const int playerWidth = form->playerWidth();
+    form->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 5000));
+    form->Timer1_Timer();
+    EXPECT_TRUE(form->chromeHidden());
+    EXPECT_EQ(form->frame().borderStyle(), BorderNone);
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_NEAR(form->frame().width(), width, kPixel);
+    form->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isMinimized(); }, 5000));
+    EXPECT_EQ(form->playerWidth(), playerWidth);
+    EXPECT_FALSE(form->timer1().isEnabled());
+}
+
+TEST_F(PlayerWindow, AMaximisedWindowBecomesANormalBareWindowOfScreenSize)
+{
+    rig.screen.width = 12000;
+    rig.screen.height = 9000;
+    Form2 *form = startOne();
+    form->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMaximized(); }, 5000));
+    form->Timer1_Timer();
+    EXPECT_EQ(form->frame().state(), WindowNormal);
+    EXPECT_EQ(form->frame().borderStyle(), BorderNone);
+    EXPECT_EQ(form->playerWidth(), 12000);
+    EXPECT_EQ(form->playerHeight(), 9000);
+    EXPECT_EQ(form->frame().width(), 12000);
+    EXPECT_EQ(form->frame().height(), 9000);
+}
+
+TEST_F(PlayerWindow, AClickOnThePictureClosesTheWindowOnlyWhileHideChromeIsOn)
+{
+    Form2 *form = startOne();
+    QPointer<Form2> watched(form);
+    rig.options.hide = false;
+    rig.player(0).click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    rig.options.hide = true; // read at the moment of the click, before the frame has gone
+    rig.player(0).click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+}
+
+TEST_F(PlayerWindow, ClosingOneWindowLeavesTheOthersTakingVideos)
+{
+    rig.playList.items = {"/v/1.mp4", "/v/2.mp4", "/v/3.mp4", "/v/4.mp4"};
+    rig.press();
+    ASSERT_TRUE(rig.settle());
+    rig.window(0)->close();
+    EXPECT_EQ(rig.nextPlayVideo, 2);
+    EXPECT_EQ(rig.button.text(), "Stop");
+    ASSERT_EQ(rig.controller.windows().size(), 1);
+    rig.player(0).finish();
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(rig.urls(), (QStringList{"/v/3.mp4"}));
+}
+
+TEST_F(PlayerWindow, PointerOverTheWindowBecomesTheDefaultUnlessBusy)
+{
+    Form2 *form = startOne();
+    form->setCursor(Qt::PointingHandCursor);
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &move);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    form->setCursor(Qt::WaitCursor);
+    QApplication::sendEvent(form, &move);
+    EXPECT_EQ(form->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(PlayerWindow, KeysPauseSeekMuteMoveOnAndClose)
+{
+    rig.options.hide = false;
+    Form2 *form = startOne();
+    FakeVideoPlayer &player = rig.player(0);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    QTest::keyClick(form, Qt::Key_Space);
+    EXPECT_EQ(player.playState(), PlayStatePaused);
+    QTest::keyClick(form, Qt::Key_Space);
+    EXPECT_EQ(player.playState(), PlayStatePlaying);
+
+    player.playTo(3);
+    QTest::keyClick(form, Qt::Key_Right);
+    EXPECT_EQ(player.currentPosition(), 8);
+    QTest::keyClick(form, Qt::Key_Left);
+    QTest::keyClick(form, Qt::Key_Left);
+    EXPECT_EQ(player.currentPosition(), 0) << "never before the start";
+    player.playTo(18);
+    QTest::keyClick(form, Qt::Key_Right);
+    EXPECT_EQ(player.currentPosition(), 20) << "never past the end";
+
+    QTest::keyClick(form, Qt::Key_M);
+    EXPECT_TRUE(player.mute());
+    QTest::keyClick(form, Qt::Key_M);
+    EXPECT_FALSE(player.mute());
+
+    ASSERT_TRUE(rig.settle());
+    QTest::keyClick(form, Qt::Key_N);
+    EXPECT_EQ(player.url(), "/v/B.avi");
+    EXPECT_EQ(form->windowTitle(), "B.avi");
+    EXPECT_EQ(rig.nextPlayVideo, 2);
+    rig.options.onlyCount = false;
+    rig.options.all = true;
+    QTest::keyClick(form, Qt::Key_N);
+    EXPECT_EQ(player.url(), "/v/B.avi") << "with PlayAllVideos a window keeps its video";
+
+    QTest::keyClick(form, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(rig.boxes.shown.isEmpty());
+}
+
+} // namespace
+} // namespace tessa::testing
