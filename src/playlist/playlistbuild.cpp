@@ -99,13 +99,19 @@ QStringList buildPlayList(const QStringList &fileList, const QStringList &folder
         std::vector<WalkedFolder> walked;
         trap.step(124, [&] { walked = walkFolders(collection, true, control, &selector); });
 
+        size_t expected = 0;
+        for (const WalkedFolder &folder : walked)
+            expected += folder.files.size();
+        playList.reserve(playList.size() + static_cast<qsizetype>(expected));
+
+        QByteArray path;
         for (WalkedFolder &found : walked) {
             trap.step(126, [] {});
             QString withoutLast;
             trap.step(128, [&] { withoutLast = found.entry.chopped(1); });
             // A file name holds no separator, so collapsing the folder part once per folder
             // gives the same paths as collapsing each joined path.
-            const QString prefix = NormalizePath(withoutLast + QLatin1Char('/'));
+            const QByteArray prefix = NormalizePath(withoutLast + QLatin1Char('/')).toUtf8();
             for (int group = 0; group < extensions.size(); ++group) {
                 trap.step(130, [] {});
                 if (!trap.test(132, [&] { return !extensions.at(group).trimmed().isEmpty(); }))
@@ -121,12 +127,16 @@ QStringList buildPlayList(const QStringList &fileList, const QStringList &folder
                     trap.step(136, [] {});
                     if (trap.test(138, [&] { return file.name.startsWith('~'); }))
                         continue;
-                    QString path;
-                    trap.step(140, [&] { path = prefix + QString::fromUtf8(file.name); });
+                    trap.step(140, [&] {
+                        path.truncate(0); // keeps the buffer's room
+                        path.append(prefix);
+                        path.append(file.name);
+                    });
                     trap.step(142, [&] {
                         if (file.attributes34)
                             return;
-                        playList.append(path);
+                        // Made from one buffer, so each path takes one block of its own size.
+                        playList.append(QString::fromUtf8(path));
                         control.videosFound.fetch_add(1, std::memory_order_relaxed);
                     });
                 }

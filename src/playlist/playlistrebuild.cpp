@@ -7,11 +7,9 @@ namespace tessa {
 
 PlayListRebuilder::PlayListRebuilder(QObject *parent) : QObject(parent) {}
 
-PlayListRebuilder::~PlayListRebuilder()
-{
-    m_pending.reset();
-    delete m_scan; // cancels the scan and waits for it briefly
-}
+// The running scan is a child: QObject deletes it, which cancels the scan and waits for it
+// briefly, and its completion never runs.
+PlayListRebuilder::~PlayListRebuilder() = default;
 
 void PlayListRebuilder::request(const QStringList &fileList, const QStringList &folderList)
 {

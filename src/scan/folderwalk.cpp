@@ -325,14 +325,8 @@ private:
             if (const int error = injected(Operation::ListFiles, node))
                 return error;
         }
-        struct Found
-        {
-            QByteArray name;
-            bool regular;
-        };
-        std::vector<Found> folders;
+        std::vector<QByteArray> folders;
         std::vector<ListedFile> files;
-        std::vector<bool> regular;
         const int error = readEntries(fd, [&](const char *name, size_t length, unsigned char type) {
             const QByteArrayView view(name, static_cast<qsizetype>(length));
             bool folder = type == DT_DIR;
@@ -349,7 +343,7 @@ private:
             }
             if (folder) {
                 if (next && codePointCount(view) < kLengthLimit && !HasUnsafeNameBytes(view))
-                    folders.push_back({view.toByteArray(), true});
+                    folders.push_back(view.toByteArray());
             } else if (file && m_selector) {
                 const int group = m_selector->groupOf(view);
                 if (group >= 0 && isValidUtf8(view)) {
@@ -359,11 +353,11 @@ private:
         });
         if (next) {
             std::sort(folders.begin(), folders.end(),
-                      [](const Found &a, const Found &b) { return naturalLess(a.name, b.name); });
-            for (Found &folder : folders) {
+                      [](const QByteArray &a, const QByteArray &b) { return naturalLess(a, b); });
+            for (const QByteArray &name : folders) {
                 Node child;
-                child.entry = node.entry + QString::fromUtf8(folder.name) + QLatin1Char('/');
-                child.native = node.native + folder.name + '/';
+                child.entry = node.entry + QString::fromUtf8(name) + QLatin1Char('/');
+                child.native = node.native + name + '/';
                 child.chain = chain;
                 next->push_back(std::move(child));
             }
@@ -380,7 +374,10 @@ private:
                     file.attributes34 = attributesOf(file.name, own, S_ISLNK(own.st_mode))
                         == (attr::Hidden | attr::Archive);
                 }
-                if (isOpenableAt(fd, file.name.constData(), false))
+                // Every file kept so far is known to be regular (from its directory entry or
+                // from a look through its link), so only the open itself is left to try. Files
+                // of attribute set 34 are left out by every caller and need no open test.
+                if (file.attributes34 || isOpenableAt(fd, file.name.constData(), true))
                     node.files.push_back(std::move(file));
             }
         }

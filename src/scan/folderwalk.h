@@ -35,7 +35,8 @@ struct WalkedFolder
 {
     QString entry;    // as the scan list holds it, ending in "/"
     int listError = 0; // errno of a file listing of this folder that failed, 0 when it did not
-    // The openable files that the selector kept, in listing order (empty without a selector).
+    // The files that the selector kept, in listing order (empty without a selector): those
+    // that can be opened, and those of attribute set 34, which are not tried.
     std::vector<ListedFile> files;
 };
 
