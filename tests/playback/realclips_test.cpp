@@ -1,0 +1,108 @@
+// Player windows on real clips through libmpv: the in-order queue of a "Play only" start.
+#include "fakemessageboxes.h"
+#include "form2.h"
+#include "mpvplayer.h"
+#include "playbackcontroller.h"
+#include "testpaths.h"
+
+#include <QHash>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tessa::testing {
+namespace {
+
+QString clip(const char *extension)
+{
+    return QStringLiteral(TESSA_TEST_DATA_DIR "/clips/clip.") + QLatin1String(extension);
+}
+
+TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
+{
+    FakeMessageBoxes boxes;
+    PlayOptionValues options;
+    options.all = false;
+    options.onlyCount = true;
+    options.count = QStringLiteral("2");
+    options.randomly = false;
+    options.inOrder = true;
+    options.width = QStringLiteral("4800");
+    options.height = QStringLiteral("4800");
+    const QStringList clips{clip("mp4"), clip("avi"), clip("mov")};
+    FixedPlayList playList(clips);
+    std::int32_t nextPlayVideo = 0;
+    QPushButton button(QStringLiteral("Start Playing"));
+    button.show();
+
+    // Four times the normal speed: each three-second clip plays for under a second.
+    MpvPlayerOptions engine;
+    engine.readEnvironment = false;
+    engine.extra = {{"speed", "4"}};
+    PlaybackController controller(&button, options, playList, nextPlayVideo, {}, mpvVideoPlayerFactory(engine));
+
+    // What each window shows: a clip counts as shown once new frames were painted while the
+    // window held it, and every caption must name the clip its window holds.
+    QHash<QString, int> shownIn; // clip -> window that showed it
+    QStringList captionFaults;
+    QHash<Form2 *, quint64> framesAtLoad;
+    QHash<Form2 *, QString> lastUrl;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QList<Form2 *> windows = controller.windows();
+        for (int i = 0; i < windows.size(); ++i) {
+            Form2 *form = windows[i];
+            const QString url = form->player().url();
+            const quint64 frames = form->player().framesShown();
+            if (url != lastUrl.value(form)) {
+                lastUrl[form] = url;
+                framesAtLoad[form] = frames;
+            }
+            if (url.isEmpty())
+                continue;
+            if (form->player().playState() == PlayStatePlaying && form->windowTitle() != FileNameFromPath(url))
+                captionFaults.append(form->windowTitle() + " playing " + url);
+            if (frames > framesAtLoad.value(form) && !shownIn.contains(url))
+                shownIn.insert(url, i);
+        }
+    });
+    watch.start();
+
+    controller.PushButton2_Click();
+    const QList<Form2 *> windows = controller.windows();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->windowTitle(), "clip.mp4");
+    EXPECT_EQ(windows[1]->windowTitle(), "clip.avi");
+    EXPECT_EQ(nextPlayVideo, 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows[0]));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn.contains(clips[0]) && shownIn.contains(clips[1]); }, 20000));
+    EXPECT_EQ(shownIn.value(clips[0], -1), 0);
+    EXPECT_EQ(shownIn.value(clips[1], -1), 1);
+    // The third clip goes to whichever window finished first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn.contains(clips[2]); }, 20000));
+    const int third = shownIn.value(clips[2], -1);
+    ASSERT_GE(third, 0);
+    EXPECT_EQ(windows[third]->windowTitle(), "clip.mov");
+
+    // Then both windows go empty, stay open and keep their last captions.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return windows[0]->player().url().isEmpty() && windows[1]->player().url().isEmpty();
+    }, 20000));
+    EXPECT_EQ(nextPlayVideo, 5);
+    EXPECT_EQ(controller.windows().size(), 2);
+    EXPECT_EQ(windows[1 - third]->windowTitle(), third == 0 ? "clip.avi" : "clip.mp4");
+    EXPECT_EQ(windows[0]->player().playState(), PlayStateEmpty);
+    EXPECT_TRUE(captionFaults.isEmpty()) << captionFaults.join("; ").toStdString();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("; ").toStdString();
+
+    controller.PushButton2_Click();
+    EXPECT_TRUE(controller.windows().isEmpty());
+    EXPECT_EQ(button.text(), "Start Playing");
+}
+
+} // namespace
+} // namespace tessa::testing
