@@ -155,10 +155,13 @@ void WindowFrame::setBorderStyle(int style)
     const Qt::WindowStates states = m_window->windowState();
 
     // Changing the flags hides a top-level window; it is shown again in the state it had.
+    // The client rectangle is set directly: Qt's own idea of the frame is stale until the
+    // window manager has redecorated the window, so a frame-relative move would land wrong.
     m_window->setWindowFlag(Qt::FramelessWindowHint, style == BorderNone);
-    const QMargins e = extents();
-    m_window->resize(std::max(1, outer.width() - e.left() - e.right()), std::max(1, outer.height() - e.top() - e.bottom()));
-    m_window->move(outer.topLeft());
+    const QMargins after = extents();
+    QRect client = outer.marginsRemoved(after);
+    client.setSize(client.size().expandedTo(QSize(1, 1)));
+    m_window->setGeometry(client);
     if (visible) {
         m_window->setWindowState(states);
         m_window->show();
