@@ -133,6 +133,9 @@ ControlBar::ControlBar(QWidget *parent)
 
 void ControlBar::setPlaying(bool playing)
 {
+    // Called at every position report: icons are looked up only when something changed.
+    if (playing == m_playing && !m_playPause->icon().isNull())
+        return;
     m_playing = playing;
     m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
@@ -148,8 +151,14 @@ void ControlBar::setTimes(double position, double duration)
         m_duration = duration;
         m_seek->setRange(0, static_cast<int>(std::min(duration * 1000.0, 2.0e9)));
     }
-    if (!m_seek->isSliderDown())
-        m_seek->setValue(static_cast<int>(std::min(position, duration) * 1000.0));
+    if (!m_seek->isSliderDown()) {
+        // Move the handle only by whole pixels: a repaint per picture costs the GUI thread
+        // more than the picture does.
+        const int value = static_cast<int>(std::min(position, duration) * 1000.0);
+        const int perPixel = std::max(1, m_seek->maximum() / std::max(1, m_seek->width()));
+        if (std::abs(value - m_seek->value()) >= perPixel || value == 0 || value == m_seek->maximum())
+            m_seek->setValue(value);
+    }
     const QString text = formatPlayTime(position) + QStringLiteral(" / ") + formatPlayTime(duration);
     if (text != m_time->text())
         m_time->setText(text);
@@ -157,6 +166,8 @@ void ControlBar::setTimes(double position, double duration)
 
 void ControlBar::setMuted(bool muted)
 {
+    if (muted == m_muted && !m_mute->icon().isNull())
+        return;
     m_muted = muted;
     m_mute->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     m_mute->setToolTip(muted ? tr("Sound on") : tr("Mute"));
@@ -164,7 +175,7 @@ void ControlBar::setMuted(bool muted)
 
 void ControlBar::setVolume(int volume)
 {
-    if (!m_volume->isSliderDown())
+    if (!m_volume->isSliderDown() && volume != m_volume->value())
         m_volume->setValue(volume);
 }
 
