@@ -51,11 +51,9 @@ bool isLoadedState(int state)
 
 MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
 {
+    // The picture paints all of its own area (black around and before the video), and the
+    // control bar keeps the ordinary palette so its text stays readable.
     m_widget = new QWidget(parent);
-    m_widget->setAutoFillBackground(true);
-    QPalette palette = m_widget->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    m_widget->setPalette(palette);
     m_view = new VideoView(m_widget);
     m_bar = new ControlBar(m_widget);
     auto *layout = new QVBoxLayout(m_widget);
