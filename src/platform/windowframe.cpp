@@ -81,14 +81,21 @@ int WindowFrame::height() const
     return pixelsToTwips(m_window->height() + e.top() + e.bottom());
 }
 
+QPoint WindowFrame::outerPosition() const
+{
+    // A bare window's outer rectangle is its client area; Qt's frame position may still count
+    // the frame it had until the window system has caught up.
+    return borderStyle() == BorderNone ? m_window->geometry().topLeft() : m_window->pos();
+}
+
 int WindowFrame::left() const
 {
-    return pixelsToTwips(m_window->pos().x());
+    return pixelsToTwips(outerPosition().x());
 }
 
 int WindowFrame::top() const
 {
-    return pixelsToTwips(m_window->pos().y());
+    return pixelsToTwips(outerPosition().y());
 }
 
 void WindowFrame::setWidth(double twips)
@@ -105,17 +112,21 @@ void WindowFrame::setHeight(double twips)
 
 void WindowFrame::setLeft(double twips)
 {
-    m_window->move(positionInPixels(twips), m_window->pos().y());
+    move(twips, top());
 }
 
 void WindowFrame::setTop(double twips)
 {
-    m_window->move(m_window->pos().x(), positionInPixels(twips));
+    move(left(), twips);
 }
 
 void WindowFrame::move(double left, double top)
 {
-    m_window->move(positionInPixels(left), positionInPixels(top));
+    const QPoint position(positionInPixels(left), positionInPixels(top));
+    if (borderStyle() == BorderNone)
+        m_window->setGeometry(QRect(position, m_window->size()));
+    else
+        m_window->move(position);
 }
 
 int WindowFrame::state() const
@@ -149,7 +160,7 @@ void WindowFrame::setBorderStyle(int style)
     // The outer rectangle stays where it is and the client area grows or shrinks inside it,
     // the way a window behaves when its frame style changes.
     const QMargins before = extents();
-    const QRect outer(m_window->pos(), QSize(m_window->width() + before.left() + before.right(),
+    const QRect outer(outerPosition(), QSize(m_window->width() + before.left() + before.right(),
                                              m_window->height() + before.top() + before.bottom()));
     const bool visible = m_window->isVisible();
     const Qt::WindowStates states = m_window->windowState();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 class QWidget;
 
@@ -55,6 +56,8 @@ public:
     void setBorderStyle(int style); // BorderStyleNumber; anything but 0 is sizable
 
 private:
+    QPoint outerPosition() const; // pixels
+
     QWidget *m_window;
 };
 
