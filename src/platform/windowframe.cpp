@@ -3,6 +3,7 @@
 #include "geometry.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -162,21 +163,22 @@ void WindowFrame::setBorderStyle(int style)
     const QMargins before = extents();
     const QRect outer(outerPosition(), QSize(m_window->width() + before.left() + before.right(),
                                              m_window->height() + before.top() + before.bottom()));
-    const bool visible = m_window->isVisible();
-    const Qt::WindowStates states = m_window->windowState();
-
-    // Changing the flags hides a top-level window; it is shown again in the state it had.
+    Qt::WindowFlags flags = m_window->windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, style == BorderNone);
+    if (QWindow *native = m_window->windowHandle()) {
+        // Told straight to the native window: QWidget::setWindowFlags would unmap and map it
+        // again, and a window manager may then place it anew and drop its state.
+        m_window->overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        m_window->setWindowFlags(flags);
+    }
     // The client rectangle is set directly: Qt's own idea of the frame is stale until the
     // window manager has redecorated the window, so a frame-relative move would land wrong.
-    m_window->setWindowFlag(Qt::FramelessWindowHint, style == BorderNone);
     const QMargins after = extents();
     QRect client = outer.marginsRemoved(after);
     client.setSize(client.size().expandedTo(QSize(1, 1)));
     m_window->setGeometry(client);
-    if (visible) {
-        m_window->setWindowState(states);
-        m_window->show();
-    }
 }
 
 } // namespace tessa

@@ -52,7 +52,8 @@ public:
     void setState(int state); // WindowStateNumber
 
     int borderStyle() const;
-    // Takes effect at once; the outer rectangle, the window state and visibility are kept.
+    // Takes effect at once, without unmapping the window; the outer rectangle, the window
+    // state and visibility are kept.
     void setBorderStyle(int style); // BorderStyleNumber; anything but 0 is sizable
 
 private:
