@@ -27,6 +27,14 @@ bool isHiddenArchiveOnly(const QString &path)
     return GetAttr(path) == (attr::Hidden | attr::Archive);
 }
 
+// "/a/b/" as "/a/b", as the folder picker gives it; "/" stays.
+QString withoutTrailingSeparators(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 QString folderOf(const QString &path)
 {
     return QFileInfo(path).path();
@@ -193,7 +201,7 @@ FolderListDrop folderListDropEntries(const QStringList &droppedPaths, ScanContro
         if (control.cancelled())
             break;
         if (IsFolder(path))
-            drop.folderEntries.append(folderEntryFor(path));
+            drop.folderEntries.append(folderEntryFor(withoutTrailingSeparators(path)));
         else
             drop.fileEntries.append(path);
     }

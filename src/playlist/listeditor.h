@@ -12,7 +12,6 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
 
 class QDropEvent;
 class QKeyEvent;
@@ -77,6 +76,8 @@ public:
     bool mouseIsDown() const { return m_mouseIsDown; }
     int draggedRow() const; // -1 for none
 
+    // A held key's rebuild is still to come.
+    bool keyRebuildPending() const { return m_keyRebuild.isActive(); }
     // How long a held key may pause before its coalesced rebuild runs.
     static constexpr int kKeyRebuildDelayMs = 150;
 
@@ -125,7 +126,6 @@ private:
 
     bool m_mouseIsDown = false;
     QPersistentModelIndex m_draggedItem;
-    std::optional<QCursor> m_dragPointer;
 };
 
 } // namespace tessa

@@ -128,11 +128,9 @@ void ListEditor::requestKeyRebuild(bool autoRepeat)
 
 QCursor ListEditor::dragPointer()
 {
-    if (!m_dragPointer) {
-        const QPixmap image(programFolder() + QStringLiteral("/drag.ico"));
-        m_dragPointer = image.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(image);
-    }
-    return *m_dragPointer;
+    // The arrow's tip is at (1, 1) in our drawing.
+    const QPixmap image(programFolder() + QStringLiteral("/drag.ico"));
+    return image.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(image, 1, 1);
 }
 
 void ListEditor::fileListPressed()

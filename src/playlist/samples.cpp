@@ -1,6 +1,7 @@
 #include "samples.h"
 
 #include "addfolder.h"
+#include "fileexists.h"
 #include "messageboxes.h"
 #include "pathtext.h"
 #include "programinfo.h"
@@ -8,24 +9,13 @@
 #include "settingsstore.h"
 #include "shell.h"
 
-#include <QFile>
 #include <QTreeWidget>
-
-#include <sys/stat.h>
 
 namespace tessa {
 
 namespace {
 
 constexpr QChar kSeparator = QLatin1Char('|');
-
-// True when the path's modification time can be read; never fails.
-bool modificationTimeReadable(const QString &path)
-{
-    struct stat info;
-    const QByteArray native = QFile::encodeName(path);
-    return !native.isEmpty() && ::stat(native.constData(), &info) == 0;
-}
 
 } // namespace
 
@@ -80,7 +70,7 @@ void LoadSampleVideos(QTreeWidget &list)
     for (int i = 0; i < list.topLevelItemCount(); ++i)
         listed.append(list.topLevelItem(i)->text(0));
     QList<QTreeWidgetItem *> items;
-    for (const QString &path : sampleEntriesToAdd(sampleList, listed, modificationTimeReadable))
+    for (const QString &path : sampleEntriesToAdd(sampleList, listed, FileExists))
         items.append(new QTreeWidgetItem(QStringList{path}));
     list.addTopLevelItems(items);
 
