@@ -53,6 +53,8 @@ QGroupBox *frame(const QString &caption, const char *name, QWidget *parent)
 {
     auto *box = new QGroupBox(caption, parent);
     box->setObjectName(QLatin1String(name));
+    // A frame's caption does not widen the frame by itself; it must never be cut off.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(caption) + 32);
     return box;
 }
 
@@ -146,8 +148,11 @@ void OptionsPanel::layOutControls()
 {
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
+    rows->setSpacing(3);
+    // Room to spare goes evenly between the rows; without it (a roomier style) they close up.
     auto addRow = [rows](std::initializer_list<std::pair<QGroupBox *, int>> frames) {
+        if (rows->count() > 0)
+            rows->addStretch(1);
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         for (const auto &[box, stretch] : frames)

@@ -1,0 +1,280 @@
+#include "form1.h"
+
+#include "applicationicon.h"
+#include "buildconfig.h"
+#include "errortrap.h"
+#include "fileexists.h"
+#include "geometry.h"
+#include "optionspanel.h"
+#include "playlistrebuild.h"
+#include "pointerfile.h"
+#include "programinfo.h"
+#include "randomsource.h"
+#include "settingsstore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace tessa {
+
+using settings::Key;
+
+namespace {
+
+const QString kLoadLocation = QStringLiteral("in Tessaplay2021/08/31.Form1.Form_Load ");
+const QString kQueryUnloadLocation = QStringLiteral("in Tessaplay2021/08/31.Form1.Form_QueryUnload ");
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent), homePageUrl(QStringLiteral(TESSA_HOMEPAGE_URL)),
+      openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    m_rebuilder = new PlayListRebuilder(this);
+    buildControls();
+    connectPlayList();
+    // Whatever ends the program (a session logout, say) stores the folder list as a close would.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_unloaded)
+            Form_QueryUnload();
+    });
+}
+
+Form1::~Form1() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Start-up. Every statement is a numbered step of the trap: a step that fails is reported with
+// its number and start-up carries on with the next one, so one bad stored value costs only its
+// own control.
+void Form1::Form_Load()
+{
+    Trap trap(kLoadLocation);
+
+    // The skin, only when its file is there; without it the window stays white and plain.
+    const QString skin = programFolder() + QStringLiteral("/x/o.cjs");
+    if (trap.test(100, [&] { return FileExists(skin); })) {
+        trap.step(102, [&] { applyFaceColour(); });
+        trap.step(104, [&] { applySkin(skin); });
+    }
+    trap.step(106, [&] { setWindowTitle(QStringLiteral("Tessaview")); });
+    trap.step(108, [&] { setWindowIcon(applicationIcon()); });
+    // (AppTitle comes from the build's product name; nothing to do for it here.)
+
+    const QString hand = programFolder() + QStringLiteral("/HAND-M.CUR");
+    if (trap.test(112, [&] { return FileExists(hand); }))
+        trap.step(114, [&] { loadHandPointer(hand); });
+
+    // The one seeding of the random source; then the rare visit to the maker's home page,
+    // which never holds up start-up.
+    trap.step(116, [&] { seedRandomSourceFromTimeOfDay(); });
+    if (trap.test(118, [&] { return RandomIndex(100) == 7; })) {
+        trap.step(120, [&] {
+            if (!homePageUrl.isEmpty())
+                openUrl(QUrl(homePageUrl));
+        });
+    }
+
+    if (trap.test(122, [&] { return settings::read(Key::Snapshot).isEmpty(); }))
+        trap.step(124, [&] { sampleListStep(); });
+
+    trap.step(126, [&] { createFileListColumns(); });
+
+    // The options, restored through their own change handling so that dependent fields follow.
+    trap.step(128, [&] { options->restore(options->Text1); });
+    trap.step(130, [&] { options->restore(options->Text2); });
+    trap.step(132, [&] { options->restore(options->Check1); });
+    trap.step(134, [&] { options->restore(options->Check2); });
+    trap.step(136, [&] { options->restore(options->Text3); });
+    trap.step(138, [&] { options->Text3->setEnabled(options->Check2->isChecked()); });
+    trap.step(140, [&] { options->restore(options->Option1); });
+    trap.step(142, [&] { options->restore(options->Option2); });
+    trap.step(144, [&] { options->applyPlayAtTimeRule(); });
+    trap.step(146, [&] { options->restore(options->Text4); });
+    // (The PlayList is a plain list, not a list view: it has no columns to create.)
+    trap.step(150, [&] { createFolderListColumns(); });
+
+    QString storedFolders;
+    trap.step(152, [&] { storedFolders = settings::read(Key::Listview5); });
+    if (!storedFolders.isEmpty()) {
+        QStringList folders;
+        trap.step(154, [&] { folders = settings::folderListFromText(storedFolders); });
+        for (const QString &folder : std::as_const(folders))
+            trap.step(156, [&] { ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{folder})); });
+    }
+    trap.step(158, [&] { CorrelateListviewsWrapper(); });
+
+    trap.step(160, [&] { options->restore(options->Check3); });
+    trap.step(162, [&] { options->restore(options->Check4); });
+    trap.step(164, [&] { options->restore(options->Text5); });
+    trap.step(166, [&] { options->restore(options->Check5); });
+    trap.step(168, [&] { options->restore(options->Option3); });
+    trap.step(170, [&] { options->restore(options->Option4); });
+
+    applyPointers();
+}
+
+void Form1::applyFaceColour()
+{
+    // The window and everything drawn on its background (frames, check boxes, option buttons,
+    // labels) take the button-face colour; fields and lists keep their own.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+}
+
+void Form1::applySkin(const QString &styleSheetPath)
+{
+    QFile file(styleSheetPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(file.error() == QFileDevice::PermissionsError ? failures::permissionDenied() : failures::fileNotFound());
+    setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void Form1::loadHandPointer(const QString &path)
+{
+    HandPointer = loadPointerFile(path);
+    m_hasHandPointer = true;
+}
+
+void Form1::sampleListStep()
+{
+}
+
+void Form1::createFileListColumns()
+{
+    ListView1->setColumnCount(1);
+    ListView1->setHeaderLabels({QStringLiteral(" Video File(s)")});
+    ListView1->header()->resizeSection(0, twipsToPixels(7000));
+}
+
+void Form1::createFolderListColumns()
+{
+    // The second column is one twip wide: there, but never seen.
+    ListView5->setColumnCount(2);
+    ListView5->setHeaderLabels({QStringLiteral(" Video Folder(s):"), QString()});
+    ListView5->header()->setMinimumSectionSize(1);
+    ListView5->header()->resizeSection(0, twipsToPixels(6800));
+    ListView5->header()->resizeSection(1, qMax(1, twipsToPixels(1)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The PlayList.
+void Form1::connectPlayList()
+{
+    connect(m_rebuilder, &PlayListRebuilder::started, this, &Form1::beginBusy);
+    connect(m_rebuilder, &PlayListRebuilder::idle, this, &Form1::endBusy);
+    connect(m_rebuilder, &PlayListRebuilder::progress, this, &Form1::showScanProgress);
+    connect(m_rebuilder, &PlayListRebuilder::finished, this, &Form1::showPlayListCount);
+}
+
+void Form1::CorrelateListviewsWrapper()
+{
+    QStringList files;
+    files.reserve(ListView1->topLevelItemCount());
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        files.append(ListView1->topLevelItem(i)->text(0));
+    QStringList folders;
+    folders.reserve(ListView5->topLevelItemCount());
+    for (int i = 0; i < ListView5->topLevelItemCount(); ++i)
+        folders.append(ListView5->topLevelItem(i)->text(0));
+    m_rebuilder->request(files, folders);
+}
+
+const PlayListSource &Form1::playList() const
+{
+    return *m_rebuilder;
+}
+
+void Form1::showScanProgress(int foldersScanned, int videosFound)
+{
+    statusLine->setText(QStringLiteral("Scanning: %1 folders, %2 videos found").arg(foldersScanned).arg(videosFound));
+}
+
+void Form1::showPlayListCount(int count)
+{
+    statusLine->setText(count == 1 ? QStringLiteral("1 video in the play list")
+                                   : QStringLiteral("%1 videos in the play list").arg(count));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointers.
+void Form1::beginBusy()
+{
+    if (++m_busy == 1)
+        applyPointers();
+}
+
+void Form1::endBusy()
+{
+    if (m_busy == 0)
+        return;
+    if (--m_busy == 0)
+        applyPointers();
+}
+
+void Form1::applyPointers()
+{
+    const QList<QPushButton *> buttons{PushButton1, PushButton2, PushButton3, PushButton4,
+                                       PushButton5, PushButton6, PushButton15, PushButton21};
+    if (isBusy()) {
+        // The hourglass over the whole window: a child with a pointer of its own (a push button's
+        // hand, a field's text cursor) would otherwise show that instead.
+        if (!m_coveredPointers.isEmpty())
+            return;
+        setCursor(Qt::WaitCursor);
+        for (QWidget *child : findChildren<QWidget *>()) {
+            if (child->testAttribute(Qt::WA_SetCursor)) {
+                m_coveredPointers.append({child, child->cursor()});
+                child->setCursor(Qt::WaitCursor);
+            }
+        }
+        return;
+    }
+    for (const auto &[widget, pointer] : std::as_const(m_coveredPointers)) {
+        if (widget)
+            widget->setCursor(pointer);
+    }
+    m_coveredPointers.clear();
+    unsetCursor();
+    for (QPushButton *button : buttons) {
+        if (m_hasHandPointer)
+            button->setCursor(HandPointer);
+        else
+            button->unsetCursor();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing: never refused, nothing asked.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    Form_QueryUnload();
+    event->accept();
+    if (!m_unloaded) {
+        m_unloaded = true;
+        emit unloading();
+    }
+}
+
+void Form1::Form_QueryUnload()
+{
+    Trap trap(kQueryUnloadLocation);
+    QStringList folders;
+    trap.step(100, [&] {
+        for (int i = 0; i < ListView5->topLevelItemCount(); ++i)
+            folders.append(ListView5->topLevelItem(i)->text(0));
+    });
+    trap.step(102, [&] { settings::save(Key::Listview5, settings::folderListText(folders)); });
+}
+
+} // namespace tessa

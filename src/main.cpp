@@ -1,0 +1,26 @@
+#include "applicationicon.h"
+#include "form1.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int argc, char *argv[])
+{
+    // (Choices that must be made before the application object exists go here.)
+
+    QApplication app(argc, argv);
+    // libmpv refuses to run under a numeric locale other than "C"; Qt has just set the user's.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Tessaview"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrelix"));
+    QApplication::setDesktopFileName(QStringLiteral("com.kestrelix.Tessaview"));
+    QApplication::setWindowIcon(tessa::applicationIcon());
+
+    tessa::Form1 form;
+    // Closing the main window ends the program, with whatever other window is still open.
+    QObject::connect(&form, &tessa::Form1::unloading, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    form.Form_Load();
+    form.show();
+    return app.exec();
+}
