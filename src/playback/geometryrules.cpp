@@ -31,8 +31,10 @@ double windowSizeFromOption(const QString &text, int fallback)
 
 double checkedSize(double twips)
 {
-    if (!std::isfinite(twips) || twips < 0)
+    if (std::isnan(twips) || twips < 0)
         fail(failures::invalidPropertyValue());
+    if (twips > std::numeric_limits<std::int32_t>::max())
+        fail(failures::overflow());
     return twips;
 }
 

@@ -23,7 +23,7 @@ inline constexpr int kRowCloseUp = 570;
 // is numeric, else the fallback. A number beyond single precision fails with "Overflow".
 double windowSizeFromOption(const QString &text, int fallback);
 
-// Fails with "Invalid property value" for a size that a window or player cannot take.
+// Fails with "Invalid property value" for a negative size and "Overflow" beyond 32 bits.
 double checkedSize(double twips);
 
 // The player's size inside a framed window of the given outer size.

@@ -249,6 +249,14 @@ TEST(StartButton, TinyWindowsArePlacedByTheSizeTheyReallyHave)
     EXPECT_EQ(reportLocationLine(negative.boxes.shown[0].text),
               "in Tessaplay2021/08/31.Form1.PushButton2_Click at line 142");
     EXPECT_EQ(negative.controller.windows().size(), 1) << "the window opens all the same";
+
+    PlaybackRig huge;
+    huge.options.width = QStringLiteral("1e30");
+    huge.options.count = QStringLiteral("1");
+    huge.press();
+    ASSERT_EQ(huge.boxes.shown.size(), 1);
+    EXPECT_TRUE(huge.boxes.shown[0].text.startsWith("Overflow\r\n"));
+    EXPECT_EQ(reportLocationLine(huge.boxes.shown[0].text), "in Tessaplay2021/08/31.Form1.PushButton2_Click at line 144");
 }
 
 TEST(StartButton, BusyPointerWhileWindowsAreCreated)

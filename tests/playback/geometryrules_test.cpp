@@ -85,6 +85,8 @@ TEST(OptionConversions, WindowSizeHideIntervalAndMeCount)
     EXPECT_FLOAT_EQ(windowSizeFromOption(QStringLiteral("100.1"), 50), 100.1f);
     EXPECT_THROW(windowSizeFromOption(QStringLiteral("1e300"), 50), Failure);
     EXPECT_THROW(checkedSize(-1), Failure);
+    EXPECT_THROW(checkedSize(1e30), Failure);
+    EXPECT_EQ(checkedSize(0), 0);
 
     struct Case
     {
