@@ -126,6 +126,7 @@ public:
 
     std::vector<WalkedFolder> run(QStringList &list)
     {
+        const scanfaults::ScanScope scope(m_control);
         std::vector<Node> level;
         level.reserve(static_cast<size_t>(list.size()));
         for (const QString &entry : list) {

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace tessa {
+class ScanControl;
+}
+
 namespace tessa::scanfaults {
 
 // A test seam for failures that a test cannot make on a real tree (the tests run as root, who
@@ -21,5 +25,21 @@ void setInjector(Injector injector); // an empty function removes it
 // 0 when no injector is installed or it lets the operation pass; `folder` is built only then.
 int injected(Operation operation, const std::function<QString()> &folder);
 bool active();
+
+// For an injector that holds a scan: whether the scan calling it has been asked to stop.
+bool cancelRequested();
+
+// Marks the scan that runs on this thread for as long as it lives.
+class ScanScope
+{
+public:
+    explicit ScanScope(const ScanControl &control);
+    ~ScanScope();
+    ScanScope(const ScanScope &) = delete;
+    ScanScope &operator=(const ScanScope &) = delete;
+
+private:
+    const ScanControl *m_outer;
+};
 
 } // namespace tessa::scanfaults

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -32,7 +33,9 @@ public:
                 std::unique_lock lock(m_mutex);
                 ++m_waiting;
                 m_changed.notify_all();
-                m_changed.wait(lock, [this] { return m_open; });
+                // A cancelled scan goes on at once, as it would from a slow folder.
+                while (!m_open && !scanfaults::cancelRequested())
+                    m_changed.wait_for(lock, std::chrono::milliseconds(1));
             }
             return 0;
         });
@@ -131,7 +134,7 @@ TEST(PlayListRebuilder, ReportsFromTheWorkerAreShownOnTheUiThreadBeforeTheListAr
     PlayListRebuilder rebuilder;
     int countWhileShown = -1;
     boxes.onShow = [&](const FakeMessageBoxes::Shown &) {
-        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         countWhileShown = rebuilder.count();
     };
     scanfaults::setInjector([&](scanfaults::Operation operation, const QString &folder) {
@@ -157,8 +160,6 @@ TEST(PlayListRebuilder, DestroyingMidScanCancelsCleanly)
     bool idle = false;
     QObject::connect(rebuilder, &PlayListRebuilder::finished, [&] { finished = true; });
     QObject::connect(rebuilder, &PlayListRebuilder::idle, [&] { idle = true; });
-    // The gate opens as the rebuilder goes, so the worker sees the cancellation at once.
-    QObject::connect(rebuilder, &QObject::destroyed, [&] { gate.open(); });
     rebuilder->request({}, {tree.path("v")});
     gate.awaitWorker();
     delete rebuilder;

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -28,7 +29,7 @@ TEST(BackgroundScan, ResultReachesTheUiThreadAfterTheReportsInOrder)
     QObject context;
     QStringList events;
     boxes.onShow = [&](const FakeMessageBoxes::Shown &shown) {
-        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         events.append(shown.text.section(QLatin1Char('\r'), 0, 0));
     };
     bool done = false;
@@ -44,7 +45,7 @@ TEST(BackgroundScan, ResultReachesTheUiThreadAfterTheReportsInOrder)
             return list;
         },
         [&](QStringList list) {
-            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
             events.append(QStringLiteral("done: ") + tree.relative(list).join(','));
             done = true;
         });
@@ -52,7 +53,7 @@ TEST(BackgroundScan, ResultReachesTheUiThreadAfterTheReportsInOrder)
     QSignalSpy progress(scan, &BackgroundScan::progress);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(done);
-    EXPECT_NE(workThread, qApp->thread());
+    EXPECT_NE(workThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(events, (QStringList{"first", "second", "done: a/,a/b/"}));
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last().at(0).toInt(), 2); // both folders counted
@@ -67,7 +68,9 @@ public:
         std::unique_lock lock(m_mutex);
         ++m_waiting;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        // A cancelled scan goes on at once, as it would from a slow folder.
+        while (!m_open && !scanfaults::cancelRequested())
+            m_changed.wait_for(lock, std::chrono::milliseconds(1));
     }
     void open()
     {
@@ -111,7 +114,6 @@ TEST(BackgroundScan, DestroyingTheContextCancelsAndTheCompletionNeverRuns)
         },
         [&](QStringList) { done = true; });
     gate.awaitWaiter();
-    QObject::connect(context, &QObject::destroyed, [&] { gate.open(); });
     delete context; // waits for the cancelled worker, which stops at the next folder
     EXPECT_TRUE(scan.isNull());
     const int seen = listed.load();
