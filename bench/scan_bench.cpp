@@ -147,15 +147,24 @@ struct RebuildRun
     size_t textBytes = 0;
 };
 
+void waitForIdle(tessa::PlayListRebuilder &rebuilder)
+{
+    QEventLoop loop;
+    QObject::connect(&rebuilder, &tessa::PlayListRebuilder::idle, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One run: a rebuild from an empty list for the heap figure, then a timed rebuild that
+// replaces that full list, as every rebuild but the first one does.
 RebuildRun rebuildOnce(tessa::PlayListRebuilder &rebuilder, const QString &tree)
 {
     RebuildRun run;
-    QEventLoop loop;
-    // Start from an empty list so that the growth of the heap is the new list's own.
-    QObject::connect(&rebuilder, &tessa::PlayListRebuilder::idle, &loop, &QEventLoop::quit);
     rebuilder.request({}, {});
-    loop.exec();
+    waitForIdle(rebuilder);
     const size_t before = allocatedBytes();
+    rebuilder.request({}, {tree});
+    waitForIdle(rebuilder);
+    run.listBytes = allocatedBytes() - before;
 
     // A 1 ms timer on the UI thread: the longest gap between its ticks is the longest stall.
     QTimer ticker;
@@ -171,13 +180,12 @@ RebuildRun rebuildOnce(tessa::PlayListRebuilder &rebuilder, const QString &tree)
     sinceTick.start();
     ticker.start();
     rebuilder.request({}, {tree});
-    loop.exec();
+    waitForIdle(rebuilder);
     run.seconds = clock.nsecsElapsed() / 1e9;
     ticker.stop();
     run.maxStallMs = std::max(run.maxStallMs, sinceTick.nsecsElapsed() / 1e6);
 
     run.count = rebuilder.count();
-    run.listBytes = allocatedBytes() - before;
     for (int i = 1; i <= run.count; ++i)
         run.textBytes += static_cast<size_t>(rebuilder.item(i).toUtf8().size());
     return run;

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace tessa;
 using tessa::testing::FakeMessageBoxes;
 using tessa::testing::TempTree;
@@ -75,6 +78,23 @@ TEST(BuildPlayList, SkipsTildeNamesAndWritableDotFilesOnly)
               (QStringList{"v/~temp.avi", "v/.linked.avi", "v/.locked.avi", "v/plain.avi", "v/.hidden/in.avi"}));
     // A protected folder that is itself listed gives its own files, but none from below.
     EXPECT_EQ(build(tree, {}, {tree.path("v/.Trash-0")}), (QStringList{"v/.Trash-0/trashed.avi"}));
+}
+
+TEST(BuildPlayList, SpecialFilesNamedLikeVideosAreNeverOpened)
+{
+    TempTree tree;
+    tree.file("v/real.avi");
+    tree.fifo("v/pipe.avi");
+    tree.fifo("v/sub/.pipe.mp4");
+    tree.link("v/linkedpipe.avi", tree.path("v/pipe.avi"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const char *fifo : {"v/pipe.avi", "v/sub/.pipe.mp4"})
+        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(tree.path(fifo)).constData(), IN_OPEN), 0);
+    EXPECT_EQ(build(tree, {}, {tree.path("v")}), QStringList{"v/real.avi"});
+    char buffer[4096];
+    EXPECT_EQ(::read(watch, buffer, sizeof buffer), -1); // no open event at all
+    ::close(watch);
 }
 
 TEST(BuildPlayList, EntriesThatAreNoFoldersGiveNothingQuietly)

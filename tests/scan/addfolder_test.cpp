@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,21 @@ TEST(FolderAttributes, RootFolders)
     if (::stat("/proc", &proc) == 0 && ::stat("/", &top) == 0 && proc.st_dev != top.st_dev) {
         EXPECT_TRUE(isRootFolder("/proc/"));
     }
+}
+
+TEST(GetSubDirectories2016, RootFolderIsScannedWhateverItsAttributes)
+{
+    TempTree tree;
+    tree.folder("v/.Trash");
+    tree.folder("v/.Trash-0");
+    const QByteArray mountPoint = QFile::encodeName(tree.path("v/.Trash"));
+    // A small file system of its own makes ".Trash" a root folder, attribute set 22 or not.
+    if (::mount("tessa-scan-test", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    tree.folder("v/.Trash/inside");
+    const QStringList result = scanned(tree, {tree.entry("v")});
+    ::umount2(mountPoint.constData(), MNT_DETACH);
+    EXPECT_EQ(result, (QStringList{"v/", "v/.Trash/", "v/.Trash/inside/"}));
 }
 
 TEST(GetSubDirectories2016, UnsafeNamesAreLeftOutWithEverythingBelow)
