@@ -85,6 +85,7 @@ TEST(BuildPlayList, SpecialFilesNamedLikeVideosAreNeverOpened)
     TempTree tree;
     tree.file("v/real.avi");
     tree.fifo("v/pipe.avi");
+    tree.folder("v/sub");
     tree.fifo("v/sub/.pipe.mp4");
     tree.link("v/linkedpipe.avi", tree.path("v/pipe.avi"));
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
