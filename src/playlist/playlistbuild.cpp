@@ -137,7 +137,6 @@ QStringList buildPlayList(const QStringList &fileList, const QStringList &folder
                             return;
                         // Made from one buffer, so each path takes one block of its own size.
                         playList.append(QString::fromUtf8(path));
-                        control.videosFound.fetch_add(1, std::memory_order_relaxed);
                     });
                 }
                 trap.step(144, [] {});

@@ -378,8 +378,12 @@ private:
                 // Every file kept so far is known to be regular (from its directory entry or
                 // from a look through its link), so only the open itself is left to try. Files
                 // of attribute set 34 are left out by every caller and need no open test.
-                if (file.attributes34 || isOpenableAt(fd, file.name.constData(), true))
+                if (file.attributes34) {
                     node.files.push_back(std::move(file));
+                } else if (isOpenableAt(fd, file.name.constData(), true)) {
+                    node.files.push_back(std::move(file));
+                    m_control.videosFound.fetch_add(1, std::memory_order_relaxed);
+                }
             }
         }
         return error;

@@ -43,7 +43,9 @@ struct WalkedFolder
 // The breadth-first folder scan over `list` (entries ending in "/"), which it changes in place
 // exactly as GetSubDirectories2016 does. With a selector, it also lists the files of every
 // folder left in the list, from the same directory read; the result then holds one
-// WalkedFolder per entry of the list, in its order. Stops early when the control is cancelled.
+// WalkedFolder per entry of the list, in its order. Counts the folders it lists and the files
+// it keeps (those of attribute set 34 aside) in the control, and stops early when the control
+// is cancelled.
 std::vector<WalkedFolder> walkFolders(QStringList &list, bool recurse, ScanControl &control,
                                       const FileSelector *selector = nullptr);
 

@@ -76,6 +76,7 @@ TEST(PlayListRebuilder, BuildsOffTheUiThreadAndSignalsInPairs)
     QSignalSpy started(&rebuilder, &PlayListRebuilder::started);
     QSignalSpy finished(&rebuilder, &PlayListRebuilder::finished);
     QSignalSpy idle(&rebuilder, &PlayListRebuilder::idle);
+    QSignalSpy progress(&rebuilder, &PlayListRebuilder::progress);
     EXPECT_FALSE(rebuilder.isRunning());
     rebuilder.request({"first.avi"}, {tree.path("v")});
     EXPECT_TRUE(rebuilder.isRunning());
@@ -88,6 +89,9 @@ TEST(PlayListRebuilder, BuildsOffTheUiThreadAndSignalsInPairs)
     EXPECT_EQ(rebuilder.item(1), "first.avi");
     EXPECT_EQ(rebuilder.item(2), tree.path("v/a.avi"));
     EXPECT_EQ(rebuilder.items(), (QStringList{"first.avi", tree.path("v/a.avi"), tree.path("v/s/b.wmv")}));
+    // The last count shown: both folders scanned, both videos found.
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), (QList<QVariant>{2, 2}));
     // Both lists empty: an empty PlayList.
     rebuilder.request({}, {});
     ASSERT_TRUE(idle.wait(10000));
