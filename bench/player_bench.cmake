@@ -6,6 +6,6 @@ if(TARGET tessa_platform)
   add_executable(player_bench ${player_bench_sources})
   target_include_directories(player_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(player_bench PRIVATE tessa_platform Qt6::Widgets)
-  # A mode that runs the real main window (start-to-first-frame) links the program's own
-  # library here as well, next to its file.
+  # Modes that need more than the player (start_bench.cmake) add their sources and links
+  # from their own list files.
 endif()

@@ -375,8 +375,6 @@ void MpvVideoPlayer::startLoad(bool playWhenLoaded)
     m_loadClock.start();
     if (m_view)
         m_view->blankUntilNextFrame();
-    emit positionChanged(0);
-    emit durationChanged(0);
 
     setState(PlayStateTransitioning, true);
     if (engine()) {
@@ -427,8 +425,6 @@ void MpvVideoPlayer::close()
     command({mpv::kStop});
     if (m_view)
         m_view->blankUntilNextFrame();
-    emit positionChanged(0);
-    emit durationChanged(0);
     setState(PlayStateEmpty);
 }
 
@@ -493,7 +489,6 @@ void MpvVideoPlayer::stop()
     }
     m_position = 0;
     m_eof = false;
-    emit positionChanged(0);
     setState(PlayStateStopped);
 }
 
@@ -509,7 +504,6 @@ void MpvVideoPlayer::setCurrentPosition(double seconds)
         seekTo(seconds);
     else if (!m_failed)
         m_pendingPosition = seconds; // applied once the file has loaded
-    emit positionChanged(m_position);
     updateBar();
 }
 
@@ -578,11 +572,11 @@ int MpvVideoPlayer::pendingTeardowns()
 
 void MpvVideoPlayer::setState(int state, bool evenIfSame)
 {
-    if (state == m_state && !evenIfSame)
-        return;
-    m_state = state;
-    // Raised from the event loop, never from inside the call that caused it.
-    QMetaObject::invokeMethod(this, [this, state] { emit playStateChanged(state); }, Qt::QueuedConnection);
+    if (state != m_state || evenIfSame) {
+        m_state = state;
+        // Raised from the event loop, never from inside the call that caused it.
+        QMetaObject::invokeMethod(this, [this, state] { emit playStateChanged(state); }, Qt::QueuedConnection);
+    }
     updateBar();
 }
 

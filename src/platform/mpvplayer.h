@@ -92,6 +92,7 @@ public:
     static int pendingTeardowns();
 
 signals:
+    // What the engine reports, from the event loop (our own writes raise nothing).
     void positionChanged(double seconds);
     void durationChanged(double seconds);
 

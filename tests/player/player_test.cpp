@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <thread>
 
 using namespace tessa;
 
@@ -393,30 +392,22 @@ INSTANTIATE_TEST_SUITE_P(Orders, Teardown,
                          ::testing::Values(std::vector<int>{0, 1, 2, 3, 4}, std::vector<int>{4, 3, 2, 1, 0},
                                            std::vector<int>{2, 0, 4, 1, 3}));
 
-TEST(TeardownOffTheGuiThread, APlayerStuckOpeningAFileGoesAtOnce)
+TEST(Teardown, APlayerWaitingOnAPipeGoesCleanly)
 {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath(QStringLiteral("stuck.mp4"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     {
         Player p;
         p->setUrl(fifo);
-        // The engine now sits in open() on a pipe nobody writes to, as it would on a dead
-        // network mount. Destroying the player must not wait for it.
         QCoreApplication::processEvents();
+        // Destroyed while the engine waits for the pipe's writer.
     }
-    // Only now let the engine's open return, so its teardown can finish.
-    std::thread writer([&] {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        if (fd >= 0)
-            ::close(fd);
-    });
+    // Should the engine's open still wait, give it a writer so its teardown can finish.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
     EXPECT_TRUE(MpvVideoPlayer::waitForTeardown(kWaitMs));
-    // If the engine never opened the pipe, the writer is still waiting for a reader.
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    if (reader >= 0)
-        ::close(reader);
 }
 
 // ---------------------------------------------------------------------------------------
