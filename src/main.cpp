@@ -1,4 +1,5 @@
 #include "applicationicon.h"
+#include "displaysession.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     // (Choices that must be made before the application object exists go here.)
+    tessa::applyDisplaySessionChoice();
 
     QApplication app(argc, argv);
     // libmpv refuses to run under a numeric locale other than "C"; Qt has just set the user's.

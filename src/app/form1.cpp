@@ -5,7 +5,9 @@
 #include "errortrap.h"
 #include "fileexists.h"
 #include "geometry.h"
+#include "mpvplayer.h"
 #include "optionspanel.h"
+#include "playbackcontroller.h"
 #include "playlistrebuild.h"
 #include "pointerfile.h"
 #include "programinfo.h"
@@ -42,6 +44,7 @@ Form1::Form1(QWidget *parent)
     m_rebuilder = new PlayListRebuilder(this);
     buildControls();
     connectPlayList();
+    connectPlayback();
     // Whatever ends the program (a session logout, say) stores the folder list as a close would.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_unloaded)
@@ -204,6 +207,16 @@ void Form1::showPlayListCount(int count)
 {
     statusLine->setText(count == 1 ? QStringLiteral("1 video in the play list")
                                    : QStringLiteral("%1 videos in the play list").arg(count));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback: PushButton2 starts and stops the player windows, which read the options, the
+// PlayList and NextPlayVideo of this window at every event; they all close when it unloads.
+void Form1::connectPlayback()
+{
+    playback = new PlaybackController(PushButton2, *options, playList(), NextPlayVideo,
+                                      {[this] { beginBusy(); }, [this] { endBusy(); }}, mpvVideoPlayerFactory(), this);
+    connect(this, &Form1::unloading, playback, &PlaybackController::closeAll);
 }
 
 // ---------------------------------------------------------------------------------------------

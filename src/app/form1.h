@@ -20,6 +20,7 @@ class QTreeWidget;
 namespace tessa {
 
 class OptionsPanel;
+class PlaybackController;
 class PlayListRebuilder;
 
 // The main window: the file list, the folder list, the play options and "Start Playing".
@@ -73,6 +74,7 @@ public:
     QPushButton *PushButton15 = nullptr; // "Add Folder(s)"
     QPushButton *PushButton21 = nullptr; // "Add All Subfolders In Folder"
     OptionsPanel *options = nullptr;
+    PlaybackController *playback = nullptr; // "Start Playing" / "Stop" and the player windows
     QLabel *statusLine = nullptr;
 
     std::int32_t NextPlayVideo = 0; // the PlayList index last handed out in order
@@ -104,6 +106,7 @@ private:
 
     // Connect sections.
     void connectPlayList();
+    void connectPlayback();
 
     void Form_QueryUnload();
     void applyPointers();
