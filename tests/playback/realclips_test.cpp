@@ -1,14 +1,21 @@
-// Player windows on real clips through libmpv: the in-order queue of a "Play only" start.
+// Player windows on real clips through libmpv, started from the real main window: the
+// in-order queue of a "Play only" start.
 #include "fakemessageboxes.h"
+#include "form1.h"
 #include "form2.h"
 #include "mpvplayer.h"
+#include "optionspanel.h"
 #include "playbackcontroller.h"
 #include "testpaths.h"
 
+#include <QCheckBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -23,25 +30,25 @@ QString clip(const char *extension)
 TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
 {
     FakeMessageBoxes boxes;
-    PlayOptionValues options;
-    options.all = false;
-    options.onlyCount = true;
-    options.count = QStringLiteral("2");
-    options.randomly = false;
-    options.inOrder = true;
-    options.width = QStringLiteral("4800");
-    options.height = QStringLiteral("4800");
-    const QStringList clips{clip("mp4"), clip("avi"), clip("mov")};
-    FixedPlayList playList(clips);
-    std::int32_t nextPlayVideo = 0;
-    QPushButton button(QStringLiteral("Start Playing"));
-    button.show();
-
     // Four times the normal speed: each three-second clip plays for under a second.
-    MpvPlayerOptions engine;
-    engine.readEnvironment = false;
-    engine.extra = {{"speed", "4"}};
-    PlaybackController controller(&button, options, playList, nextPlayVideo, {}, mpvVideoPlayerFactory(engine));
+    qputenv("TESSA_MPV_OPTIONS", "speed=4");
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    form.options->Option2->click();
+    form.options->Text4->setText(QStringLiteral("2"));
+    form.options->Option4->click();
+    form.options->Check1->setChecked(false);
+    form.options->Check5->setChecked(true);
+    form.options->Text1->setText(QStringLiteral("4800"));
+    form.options->Text2->setText(QStringLiteral("4800"));
+    const QStringList clips{clip("mp4"), clip("avi"), clip("mov")};
+    for (const QString &path : clips)
+        form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+    form.CorrelateListviewsWrapper();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 3 && !form.isBusy(); }, 20000));
+    PlaybackController &controller = *form.playback;
+    const std::int32_t &nextPlayVideo = form.NextPlayVideo;
 
     // What each window shows: a clip counts as shown once new frames were painted while the
     // window held it, and every caption must name the clip its window holds.
@@ -71,7 +78,7 @@ TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
     });
     watch.start();
 
-    controller.PushButton2_Click();
+    form.PushButton2->click();
     const QList<Form2 *> windows = controller.windows();
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(windows[0]->windowTitle(), "clip.mp4");
@@ -99,9 +106,15 @@ TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
     EXPECT_TRUE(captionFaults.isEmpty()) << captionFaults.join("; ").toStdString();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("; ").toStdString();
 
-    controller.PushButton2_Click();
+    form.PushButton2->click();
     EXPECT_TRUE(controller.windows().isEmpty());
-    EXPECT_EQ(button.text(), "Start Playing");
+    EXPECT_EQ(form.PushButton2->text(), "Start Playing");
+
+    // Closing the main window closes every player window.
+    form.PushButton2->click();
+    EXPECT_EQ(controller.windows().size(), 2);
+    form.close();
+    EXPECT_TRUE(controller.windows().isEmpty());
 }
 
 } // namespace
