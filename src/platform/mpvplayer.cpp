@@ -62,7 +62,9 @@ MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_bar);
 
-    connect(m_view, &VideoView::clicked, this, &VideoPlayer::clicked);
+    // Queued like every other event of the player: a window that closes itself on a click
+    // may then destroy the player right away, outside the mouse event.
+    connect(m_view, &VideoView::clicked, this, &VideoPlayer::clicked, Qt::QueuedConnection);
     connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
         const bool playing = m_state == PlayStatePlaying || (m_state == PlayStateTransitioning && m_playWhenLoaded);
         playing ? pause() : play();

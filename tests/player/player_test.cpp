@@ -484,19 +484,36 @@ TEST(Widget, ClickOnThePictureRaisesClickedButNotOnTheBar)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
     QSignalSpy clicked(p.player.get(), &VideoPlayer::clicked);
     QTest::mouseClick(p->controlBar(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(clicked.count(), 0);
     QTest::mouseClick(p->videoView(), Qt::LeftButton);
-    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.count(), 0); // raised from the event loop, not inside the mouse event
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kWaitMs));
 
     p->setUiMode(QStringLiteral("none"));
     EXPECT_EQ(p->uiMode(), QStringLiteral("none"));
     EXPECT_FALSE(p->controlBar()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return p->videoView()->size() == p->widget()->size(); }, kWaitMs));
     QTest::mouseClick(p->videoView(), Qt::LeftButton, {}, QPoint(300, 260));
-    EXPECT_EQ(clicked.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 2; }, kWaitMs));
 
     p->setUiMode(QStringLiteral("full"));
     EXPECT_TRUE(p->controlBar()->isVisible());
+}
+
+TEST(Widget, AClickHandlerMayDestroyThePlayer)
+{
+    auto p = std::make_unique<Player>();
+    p->player->setLoop(true);
+    p->player->setUrl(kClip);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->player->widget()));
+    bool handled = false;
+    QObject::connect(p->player.get(), &VideoPlayer::clicked, [&] {
+        handled = true;
+        p.reset(); // what a window that closes on a click does
+    });
+    QTest::mouseClick(p->player->videoView(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kWaitMs));
+    EXPECT_FALSE(p);
+    EXPECT_TRUE(MpvVideoPlayer::waitForTeardown(kWaitMs));
 }
 
 TEST(Widget, PicturesArePaintedAtTheViewsSize)
