@@ -5,6 +5,7 @@
 #include "errortrap.h"
 #include "fileexists.h"
 #include "geometry.h"
+#include "listeditor.h"
 #include "mpvplayer.h"
 #include "optionspanel.h"
 #include "playbackcontroller.h"
@@ -12,6 +13,7 @@
 #include "pointerfile.h"
 #include "programinfo.h"
 #include "randomsource.h"
+#include "samples.h"
 #include "settingsstore.h"
 
 #include <QApplication>
@@ -45,6 +47,7 @@ Form1::Form1(QWidget *parent)
     buildControls();
     connectPlayList();
     connectPlayback();
+    connectListEditing();
     // Whatever ends the program (a session logout, say) stores the folder list as a close would.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_unloaded)
@@ -151,6 +154,7 @@ void Form1::loadHandPointer(const QString &path)
 
 void Form1::sampleListStep()
 {
+    SaveSampleList();
 }
 
 void Form1::createFileListColumns()
@@ -217,6 +221,26 @@ void Form1::connectPlayback()
     playback = new PlaybackController(PushButton2, *options, playList(), NextPlayVideo,
                                       {[this] { beginBusy(); }, [this] { endBusy(); }}, mpvVideoPlayerFactory(), this);
     connect(this, &Form1::unloading, playback, &PlaybackController::closeAll);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filling and editing the lists: the adding buttons, "Clear List", the samples, drops, removal
+// and reordering. Walks of folder trees run off the UI thread under the busy pointer, counted in
+// the status line.
+void Form1::connectListEditing()
+{
+    ListEditorHost host;
+    host.window = this;
+    host.fileList = ListView1;
+    host.folderList = ListView5;
+    host.lastFolderPath = &LastFolderPath;
+    host.isBusy = [this] { return isBusy(); };
+    host.beginBusy = [this] { beginBusy(); };
+    host.endBusy = [this] { endBusy(); };
+    host.rebuild = [this] { CorrelateListviewsWrapper(); };
+    host.scanProgress = [this](int folders, int files) { showScanProgress(folders, files); };
+    listEditor = new ListEditor(std::move(host), this);
+    listEditor->connectButtons(PushButton1, PushButton3, PushButton4, PushButton5, PushButton15, PushButton21);
 }
 
 // ---------------------------------------------------------------------------------------------

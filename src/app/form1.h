@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace tessa {
 
+class ListEditor;
 class OptionsPanel;
 class PlaybackController;
 class PlayListRebuilder;
@@ -75,6 +76,7 @@ public:
     QPushButton *PushButton21 = nullptr; // "Add All Subfolders In Folder"
     OptionsPanel *options = nullptr;
     PlaybackController *playback = nullptr; // "Start Playing" / "Stop" and the player windows
+    ListEditor *listEditor = nullptr;       // adding, removing and reordering list entries
     QLabel *statusLine = nullptr;
 
     std::int32_t NextPlayVideo = 0; // the PlayList index last handed out in order
@@ -107,6 +109,7 @@ private:
     // Connect sections.
     void connectPlayList();
     void connectPlayback();
+    void connectListEditing();
 
     void Form_QueryUnload();
     void applyPointers();
