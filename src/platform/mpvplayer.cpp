@@ -160,6 +160,8 @@ void MpvVideoPlayer::onWakeup(void *self)
 
 void MpvVideoPlayer::drainEvents()
 {
+    // A receiver of positionChanged() may destroy the player: every handler emits last, and
+    // the loop stops once the player is gone.
     m_eventsPosted = false;
     QPointer<MpvVideoPlayer> alive(this);
     while (alive && engine()) {
@@ -229,10 +231,10 @@ void MpvVideoPlayer::onReply(const mpv_event &event)
         const bool known = event.error >= 0 && property->format == MPV_FORMAT_DOUBLE;
         m_duration = known ? std::max(0.0, *static_cast<double *>(property->data)) : 0.0;
         m_durationKnown = true;
-        emit durationChanged(m_duration);
         if (m_state == PlayStateTransitioning)
             setState(m_playWhenLoaded ? PlayStatePlaying : PlayStateReady);
         updateBar();
+        emit durationChanged(m_duration); // last: a receiver may destroy the player
         break;
     }
     case Reply::EofCheck: {
@@ -314,16 +316,16 @@ void MpvVideoPlayer::onPropertyChange(const mpv_event_property &property)
     } else if (std::strcmp(property.name, mpv::kTimePos) == 0) {
         if (isDouble && m_loaded && m_state != PlayStateStopped) {
             m_position = std::max(0.0, *static_cast<double *>(property.data));
-            emit positionChanged(m_position);
             updateBar();
+            emit positionChanged(m_position);
         }
     } else if (std::strcmp(property.name, mpv::kDuration) == 0) {
         if (isDouble && m_loaded && m_durationKnown) {
             const double duration = std::max(0.0, *static_cast<double *>(property.data));
             if (duration != m_duration) {
                 m_duration = duration;
-                emit durationChanged(m_duration);
                 updateBar();
+                emit durationChanged(m_duration);
             }
         }
     }
