@@ -413,10 +413,23 @@ TEST(Teardown, APlayerWaitingOnAPipeGoesCleanly)
 // ---------------------------------------------------------------------------------------
 // Quiet: nothing on stderr from the engine, with or without a sound device.
 
+namespace {
+// Qt's own messages (the offscreen platform has a few) are kept apart from what the engine
+// and its libraries write straight to stderr; ours are counted.
+QStringList videoMessages;
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category).startsWith("tessa.video"))
+        videoMessages.append(message);
+}
+} // namespace
+
 TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("stderr.txt"));
+    videoMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
     fflush(stderr);
     const int saved = ::dup(2);
     const int file = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -424,6 +437,7 @@ TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
     ::dup2(file, 2);
     ::close(file);
     {
+        // The built-in options alone: whatever sound device this machine has, or none.
         Player p(optionsWith({{"speed", "20"}}));
         p->setUrl(kClip);
         p.waitForState(PlayStateMediaEnded);
@@ -434,9 +448,11 @@ TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
     fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
+    qInstallMessageHandler(previous);
     QFile written(log);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray());
+    EXPECT_TRUE(videoMessages.isEmpty()) << videoMessages.join(QLatin1Char('\n')).toStdString();
 }
 
 // ---------------------------------------------------------------------------------------
