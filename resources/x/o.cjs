@@ -47,6 +47,7 @@ QTreeWidget {
     selection-background-color: #f6b77e;
     selection-color: #2a1a10;
 }
+QTreeWidget::item { padding: 1px 3px; }
 QHeaderView::section {
     color: #5a4030;
     background: #f7efe6;
