@@ -107,7 +107,8 @@ void ListEditor::startOperation(Walk walk, Apply apply)
         operationReady(id, [apply, result = std::move(result)] { apply(result); });
     });
     if (m_host.scanProgress)
-        connect(scan, &BackgroundScan::progress, this, [this](int folders, int files) { m_host.scanProgress(folders, files); });
+        connect(scan, &BackgroundScan::progress, this,
+                [this](int folders, int files) { m_host.scanProgress(folders, files); });
 }
 
 void ListEditor::operationReady(quint64 id, std::function<void()> apply)

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QPersistentModelIndex>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -13,7 +12,6 @@
 #include <deque>
 #include <functional>
 
-class QDropEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPushButton;
@@ -21,8 +19,6 @@ class QTreeWidget;
 class QWidget;
 
 namespace tessa {
-
-class BackgroundScan;
 
 // What the list editor needs of the main window. Form1 fills it in.
 struct ListEditorHost

@@ -44,7 +44,10 @@ protected:
     {
         return QTest::qWaitFor([&] { return !form.isBusy() && !form.playListRebuilder().isRunning(); }, 20000);
     }
-    static QStringList playList(const Form1 &form) { return static_cast<const PlayListRebuilder &>(form.playList()).items(); }
+    static QStringList playList(const Form1 &form)
+    {
+        return static_cast<const PlayListRebuilder &>(form.playList()).items();
+    }
 
     static void drop(QTreeWidget *list, const QList<QUrl> &urls)
     {
