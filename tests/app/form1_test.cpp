@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +120,7 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesNoOption)
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(form->geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::white)) << "no skin file: white";
     EXPECT_TRUE(form->styleSheet().isEmpty());
 

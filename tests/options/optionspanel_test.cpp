@@ -179,6 +179,24 @@ TEST_F(OptionsPanelTest, StoredFalseForBothButtonsOfAPairClearsBoth)
     EXPECT_FALSE(panel.playOnlyCount());
 }
 
+TEST_F(OptionsPanelTest, TypingWhileSettingsCannotBeSavedTellsTheUserOnce)
+{
+    QFile blocker(home.path() + QStringLiteral("/Kestrelix")); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    shownPanel();
+    panel.Text1->setFocus(Qt::OtherFocusReason);
+    panel.Text1->selectAll();
+    QTest::keyClicks(panel.Text1, QStringLiteral("1234"));
+    panel.Check1->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Your settings cannot be saved.")));
+    EXPECT_EQ(panel.playerHeight(), QStringLiteral("1234"));
+    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("1234")) << "the run still sees what was typed";
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.shown.size(), 1) << "and no validation either: the focus never left the field";
+}
+
 TEST_F(OptionsPanelTest, HelpButtonExplainsPlayOnly)
 {
     QTest::mouseClick(panel.PushButton6, Qt::LeftButton);
