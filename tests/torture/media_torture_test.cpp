@@ -1,0 +1,157 @@
+// Player windows on media that cannot be played, on special files with video names and on
+// files that vanish while they play: through the real engine, every window moves on by the
+// sequencing rules, goes empty when the list is used up, and nothing hangs or shows a message.
+#include "fakemessageboxes.h"
+#include "form2.h"
+#include "mpvplayer.h"
+#include "playbackcontroller.h"
+#include "playlistsource.h"
+#include "playoptions.h"
+#include "testpaths.h"
+#include "torturetree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessa::testing {
+namespace {
+
+// Long enough for every failing file (one per second per window) and a few real clips.
+constexpr int kWaitMs = 90000;
+
+// "Play only" N windows in order through the given list, with real players.
+struct RealPlayback
+{
+    explicit RealPlayback(QStringList items, int windows, MpvPlayerOptions playerOptions = {})
+        : playList(std::move(items)),
+          controller(&button, options, playList, nextPlayVideo, {}, mpvVideoPlayerFactory(std::move(playerOptions)))
+    {
+        options.all = false;
+        options.onlyCount = true;
+        options.randomly = false;
+        options.inOrder = true;
+        options.mute = true;
+        options.count = QString::number(windows);
+        options.height = QStringLiteral("3000");
+        options.width = QStringLiteral("3000");
+        button.show();
+    }
+    ~RealPlayback() { controller.closeAll(); }
+
+    QList<Form2 *> windows() const { return controller.windows(); }
+    bool allEmpty() const
+    {
+        for (Form2 *window : windows())
+            if (!window->player().url().isEmpty())
+                return false;
+        return true;
+    }
+
+    FakeMessageBoxes boxes;
+    PlayOptionValues options;
+    FixedPlayList playList;
+    std::int32_t nextPlayVideo = 0;
+    QPushButton button{QStringLiteral("Start Playing")};
+    PlaybackController controller;
+};
+
+// Every path the windows were handed, in order. The first ones count too: their play-state
+// changes are queued, so they arrive after the windows have been handed over here.
+struct HandedOut
+{
+    explicit HandedOut(const QList<Form2 *> &windows)
+    {
+        for (Form2 *window : windows) {
+            VideoPlayer *player = &window->player();
+            QObject::connect(player, &VideoPlayer::playStateChanged, player, [this, player](int state) {
+                if (state == PlayStateTransitioning && !player->url().isEmpty())
+                    paths.append(player->url());
+            });
+        }
+    }
+    QStringList paths;
+};
+
+TEST(TortureMedia, WindowsMoveOnPastEveryFileThatCannotPlayThenGoEmpty)
+{
+    TortureTree tree;
+    ASSERT_TRUE(tree.isValid()) << tree.error().toStdString();
+    QStringList items{tree.media("zero-bytes.avi"), tree.media("truncated.mp4"), tree.media("junk.wmv"),
+                      tree.media("header-only.mov"), tree.media("text.mpg"), tree.media("truncated.avi"),
+                      tree.media("missing.mp4"), tree.tree() + QStringLiteral("pipe.avi"),
+                      tree.tree() + QStringLiteral("link-to-pipe.wmv"), tree.tree() + QStringLiteral("plain/"),
+                      tree.tree() + QStringLiteral("devices/socket.mov"), tree.media("good.mp4")};
+    if (tree.hasDevices()) {
+        items.insert(3, tree.tree() + QStringLiteral("devices/zero.mp4"));
+        items.insert(5, tree.tree() + QStringLiteral("devices/tty.avi"));
+        items.insert(7, tree.tree() + QStringLiteral("devices/null.wmv"));
+    }
+    RealPlayback playback(items, 2, {{{"speed", "100"}}});
+    playback.button.click();
+    ASSERT_EQ(playback.windows().size(), 2);
+    HandedOut handed(playback.windows());
+
+    // Each window takes the next item as its file fails, until the list is used up; then each
+    // goes empty with its next end and stays open.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playback.allEmpty(); }, kWaitMs))
+        << "still busy with: " << playback.windows()[0]->player().url().toStdString() << " and "
+        << playback.windows()[1]->player().url().toStdString();
+    EXPECT_EQ(playback.nextPlayVideo, items.size() + 2);
+    QStringList sorted = handed.paths;
+    sorted.sort();
+    QStringList expected = items;
+    expected.sort();
+    EXPECT_EQ(sorted, expected) << "every item is handed out exactly once";
+    EXPECT_EQ(playback.windows().size(), 2);
+    for (Form2 *window : playback.windows())
+        EXPECT_EQ(window->player().playState(), PlayStateEmpty);
+    EXPECT_TRUE(playback.boxes.shown.isEmpty()) << playback.boxes.texts().join(QLatin1Char(';')).toStdString();
+}
+
+TEST(TortureMedia, FilesDeletedOrCutShortWhilePlayingEndAndTheWindowMovesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = QStringLiteral(TESSA_TEST_DATA_DIR "/clips/clip.mp4");
+    const QString deleted = dir.filePath(QStringLiteral("deleted.mp4"));
+    const QString cut = dir.filePath(QStringLiteral("cut.mp4"));
+    const QString last = dir.filePath(QStringLiteral("last.avi"));
+    ASSERT_TRUE(QFile::copy(source, deleted));
+    ASSERT_TRUE(QFile::copy(source, cut));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSA_TEST_DATA_DIR "/clips/clip.avi"), last));
+
+    // One window at twice the normal speed, looping over the list: each file goes while it
+    // plays; when the list comes round again, the deleted one fails and the window goes on.
+    RealPlayback playback({deleted, cut, last}, 1, {{{"speed", "2"}}});
+    playback.options.loop = true;
+    playback.button.click();
+    ASSERT_EQ(playback.windows().size(), 1);
+    VideoPlayer &player = playback.windows()[0]->player();
+    HandedOut handed(playback.windows());
+
+    auto playing = [&](const QString &path) {
+        return QTest::qWaitFor([&] { return player.url() == path && player.playState() == PlayStatePlaying; }, kWaitMs);
+    };
+    ASSERT_TRUE(playing(deleted));
+    ASSERT_TRUE(QFile::remove(deleted));
+    ASSERT_TRUE(playing(cut));
+    QTest::qWait(200);
+    ASSERT_TRUE(QFile::resize(cut, 0));
+    ASSERT_TRUE(playing(last));
+    // Round two: the deleted file fails, the emptied one fails, and the window is back at the
+    // last one, playing it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handed.paths.size() >= 6; }, kWaitMs)) << handed.paths.join(' ').toStdString();
+    EXPECT_TRUE(playing(last));
+    EXPECT_EQ(handed.paths.mid(0, 6), (QStringList{deleted, cut, last, deleted, cut, last}))
+        << handed.paths.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(playback.boxes.shown.isEmpty()) << playback.boxes.texts().join(QLatin1Char(';')).toStdString();
+}
+
+} // namespace
+} // namespace tessa::testing
