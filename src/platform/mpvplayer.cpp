@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcVideo, "tessa.video", QtWarningMsg)
 
 namespace tessa {
@@ -45,6 +47,14 @@ constexpr int kFailureSpacingMs = 1000;
 bool isLoadedState(int state)
 {
     return state == PlayStatePlaying || state == PlayStatePaused || state == PlayStateReady;
+}
+
+// Something other than a regular file (links followed): a folder, FIFO, device or socket.
+// A path that cannot be looked at is left to the engine, which reports it.
+bool isSpecialFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -381,7 +391,12 @@ void MpvVideoPlayer::startLoad(bool playWhenLoaded)
         m_view->blankUntilNextFrame();
 
     setState(PlayStateTransitioning, true);
-    if (engine()) {
+    if (isSpecialFile(m_url)) {
+        // The engine would open a FIFO or a terminal and wait on it for ever, and read a device
+        // such as /dev/zero without end: the window would never move on. Such a path fails like
+        // a file that is not there.
+        loadFailed();
+    } else if (engine()) {
         // With keep-open, a pause taken at the end of the last file would carry over.
         setFlag(mpv::kPause, !playWhenLoaded);
         // Absolute, so that no relative name is read as one of the engine's protocols.

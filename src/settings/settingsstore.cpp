@@ -12,9 +12,14 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMutex>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSettings, "tessa.settings", QtWarningMsg)
 
@@ -62,9 +67,72 @@ FileContent readFile(const QString &path)
     return content;
 }
 
-// Writes the unwritten values of `path` into it, replacing the file in one rename.
-bool flush(const QString &path, const QMap<SectionKey, QString> &values, QString *error)
+// The new content is written to "<name>.new-XXXXXX" beside the file and renamed over it. A
+// writer killed before its rename leaves that file behind; only the holder of the lock gets that
+// far (a writer that could not have the lock in time is the rare exception, and at worst its
+// rename fails and the value waits for the next write), so once we hold the lock every such file
+// is a leftover, and the name is one that no person gives a file of theirs.
+const QString kNewSuffix = QStringLiteral(".new-");
+
+void removeLeftoverTemporaries(const QFileInfo &info)
 {
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({info.fileName() + kNewSuffix + QStringLiteral("??????")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!folder.remove(name))
+            qCDebug(lcSettings) << "cannot remove the leftover" << name;
+    }
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Replaces the file at `path` with `bytes` in one rename, keeping the old file's permissions
+// (a new file may be read by its owner only). Never writes over the live file.
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = target + QFile::encodeName(kNewSuffix) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    struct stat old;
+    if (::stat(target.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    int failure = 0;
+    for (qsizetype done = 0; !failure && done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (wrote > 0)
+            done += wrote;
+        else if (wrote < 0 && errno != EINTR)
+            failure = errno;
+    }
+    // On disk before the rename, so that a power cut leaves the old file or the new one.
+    if (!failure && ::fdatasync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    if (!failure && ::rename(temporary.constData(), target.constData()) != 0)
+        failure = errno;
+    if (!failure)
+        return true;
+    *error = errnoText(failure);
+    ::unlink(temporary.constData());
+    return false;
+}
+
+// Writes the unwritten values of `path` into it, replacing the file in one rename.
+bool flush(const QString &settingsPath, const QMap<SectionKey, QString> &values, QString *error)
+{
+    // A settings file that is a link (to a folder of dotfiles, say) stays one: its target is
+    // what gets replaced.
+    const QFileInfo link(settingsPath);
+    const QString path = link.isSymLink() ? link.symLinkTarget() : settingsPath;
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         *error = QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(info.absolutePath()));
@@ -77,6 +145,8 @@ bool flush(const QString &path, const QMap<SectionKey, QString> &values, QString
     const bool locked = lock.tryLock(2000);
     if (!locked)
         qCDebug(lcSettings) << "writing without the lock:" << lock.error();
+    else
+        removeLeftoverTemporaries(info);
 
     const FileContent current = readFile(path);
     if (!current.readable) {
@@ -90,12 +160,8 @@ bool flush(const QString &path, const QMap<SectionKey, QString> &values, QString
     if (bytes == current.bytes)
         return true;
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false); // all or nothing: never write over the live file
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
+    if (!replaceFile(path, bytes, error))
         return false;
-    }
     return true;
 }
 
