@@ -29,6 +29,8 @@ ListEditor::ListEditor(ListEditorHost host, QObject *parent) : QObject(parent), 
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
+    m_fileViewport = m_host.fileList->viewport();
+    m_folderViewport = m_host.folderList->viewport();
     connect(m_host.fileList, &QTreeWidget::itemPressed, this, &ListEditor::fileListPressed);
 }
 

@@ -115,6 +115,9 @@ private:
     QCursor dragPointer();
 
     ListEditorHost m_host;
+    // Compared with, never called: the lists may be half destroyed when their last events come.
+    const QObject *m_fileViewport = nullptr;
+    const QObject *m_folderViewport = nullptr;
     std::deque<Operation> m_operations;
     quint64 m_nextOperation = 1;
 

@@ -46,15 +46,11 @@ bool ListEditor::eventFilter(QObject *watched, QEvent *event)
 {
     QTreeWidget *const fileList = m_host.fileList;
     QTreeWidget *const folderList = m_host.folderList;
-    const bool onFileList = watched == fileList->viewport();
-    const bool onFolderList = watched == folderList->viewport();
 
-    if (watched == fileList || watched == folderList) {
-        if (event->type() == QEvent::KeyPress)
-            return keyPress(static_cast<QTreeWidget *>(watched), static_cast<QKeyEvent *>(event));
-        return false;
-    }
-    if (!onFileList && !onFolderList)
+    if (event->type() == QEvent::KeyPress && (watched == fileList || watched == folderList))
+        return keyPress(static_cast<QTreeWidget *>(watched), static_cast<QKeyEvent *>(event));
+    const bool onFileList = watched == m_fileViewport;
+    if (!onFileList && watched != m_folderViewport)
         return false;
     QTreeWidget *const list = onFileList ? fileList : folderList;
 
