@@ -44,6 +44,10 @@ int ListEditor::draggedRow() const
 
 bool ListEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    // The lists and their viewports send this from their destructors, when they are lists no
+    // more: nothing here concerns it, and even comparing them as lists then is undefined.
+    if (event->type() == QEvent::Destroy)
+        return false;
     QTreeWidget *const fileList = m_host.fileList;
     QTreeWidget *const folderList = m_host.folderList;
 
