@@ -247,6 +247,13 @@ TEST_F(SettingsStore, KilledWriterNeverLeavesAPartialFile)
         writer.setProcessEnvironment(environment);
         writer.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kWriterFlag)});
         ASSERT_TRUE(writer.waitForStarted());
+        // The random moment is counted from the writer's first change of the file, not from its
+        // start, which takes most of the time under the sanitizers.
+        const QString before = checkFile("before the writer wrote");
+        QElapsedTimer startUp;
+        startUp.start();
+        while (checkFile("while the writer starts") == before && startUp.elapsed() < 20000) {
+        }
         QElapsedTimer clock;
         clock.start();
         const int killAfterMs = 20 + random.bounded(180);
