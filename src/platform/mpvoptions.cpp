@@ -28,6 +28,9 @@ QList<MpvOption> baseMpvOptions(bool hasAlsaDevice)
         {"cover-art-auto", "no"},
         {"audio-display", "no"},
         {"resume-playback", "no"},
+        // A video file is played as itself: a file that is really a stream playlist (HLS and
+        // the like) under a video name must not make the engine open other files or URLs.
+        {"access-references", "no"},
         {"save-position-on-quit", "no"},
         {"ao", hasAlsaDevice ? "pulse,alsa" : "pulse"},
         {"audio-fallback-to-null", "yes"},

@@ -303,6 +303,9 @@ protected:
             file.write(QByteArray(4096, 'j'));
         else if (kind == QLatin1String("playlist"))
             file.write(("#EXTM3U\n" + kClip + "\n").toUtf8());
+        else if (kind == QLatin1String("stream-playlist")) // HLS that names another file
+            file.write(("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXTINF:3.0,\n" + clip("mpg") +
+                        "\n#EXT-X-ENDLIST\n").toUtf8());
         else if (kind == QLatin1String("truncated-header")) {
             QFile source(kClip);
             EXPECT_TRUE(source.open(QIODevice::ReadOnly));
@@ -334,7 +337,8 @@ TEST_P(Unplayable, EndsWithTransitioningThenMediaEndedAfterASecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Unplayable,
-                         ::testing::Values("missing", "empty", "junk", "folder", "playlist", "truncated-header"));
+                         ::testing::Values("missing", "empty", "junk", "folder", "playlist", "stream-playlist",
+                                           "truncated-header"));
 
 TEST(Unplayable, AWindowWhoseFilesAllFailTriesAtMostOncePerSecond)
 {
