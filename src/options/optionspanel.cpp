@@ -1,5 +1,7 @@
 #include "optionspanel.h"
 
+#include "optionrestore.h"
+
 #include "errortrap.h"
 #include "messageboxes.h"
 #include "numeric.h"
@@ -277,14 +279,16 @@ void OptionsPanel::restore(QLineEdit *field)
 
 void OptionsPanel::restore(QCheckBox *box)
 {
-    const bool on = toCheckState(settings::read(keyOf(box))) == 1;
+    const Key key = keyOf(box);
+    const bool on = std::get<bool>(restoredValue(key, settings::read(key)));
     Nesting restoring(m_restoring);
     box->setChecked(on);
 }
 
 void OptionsPanel::restore(QRadioButton *choice)
 {
-    const bool on = toBoolean(settings::read(keyOf(choice)));
+    const Key key = keyOf(choice);
+    const bool on = std::get<bool>(restoredValue(key, settings::read(key)));
     Nesting restoring(m_restoring);
     if (on) {
         choice->setChecked(true);

@@ -4,6 +4,7 @@
 #include "fakemessageboxes.h"
 #include "fakerandomsource.h"
 #include "fileexists.h"
+#include "optionrestore.h"
 #include "optionspanel.h"
 #include "playlistrebuild.h"
 #include "programinfo.h"
@@ -204,6 +205,17 @@ TEST_F(Form1Test, StoredValueThatDoesNotConvertIsReportedWithItsStepAndTheRestRe
         EXPECT_EQ(boxes.shown[i].text, errorReportText(cases[i].description, kLoad, cases[i].step));
     }
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Type mismatch\r\nin Tessaplay2021/08/31.Form1.Form_Load at line 132\r\rPlease email")));
+
+    // The pure restore that the fuzzer drives agrees with start-up on every report.
+    QHash<Key, QString> stored{{Key::Check2, QStringLiteral("1")}, {Key::Text3, QStringLiteral("7")}};
+    for (const Case &c : cases)
+        stored.insert(c.key, c.stored);
+    const RestoredOptions pure = restoreOptions(stored);
+    ASSERT_EQ(pure.reports.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pure.reports[i].step, cases[i].step);
+        EXPECT_EQ(pure.reports[i].description, cases[i].description);
+    }
 
     const OptionsPanel &o = *form->options;
     EXPECT_FALSE(o.Check1->isChecked()) << "a failed step leaves its control as it was";
