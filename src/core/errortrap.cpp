@@ -6,6 +6,8 @@
 #include <QSet>
 
 #include <new>
+#include <stdexcept>
+#include <system_error>
 
 namespace tessa {
 
@@ -81,19 +83,32 @@ void Trap::report(int number, const QString &description)
 
 void Trap::reportCurrent(std::exception_ptr error)
 {
-    QString description;
+    report(m_step, describeFailure(error));
+}
+
+QString describeFailure(std::exception_ptr error)
+{
     try {
         std::rethrow_exception(error);
     } catch (const Failure &failure) {
-        description = failure.description();
+        return failure.description();
     } catch (const std::bad_alloc &) {
-        description = QStringLiteral("Out of memory");
+        return failures::outOfMemory();
+    } catch (const std::length_error &) {
+        return failures::outOfMemory(); // a container asked for more than it may hold
+    } catch (const std::out_of_range &) {
+        return failures::subscriptOutOfRange();
+    } catch (const std::system_error &system) {
+        QString text = QString::fromLocal8Bit(system.code().message());
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        return text.isEmpty() ? failures::unexpected() : text;
     } catch (const std::exception &other) {
-        description = QString::fromLocal8Bit(other.what());
+        qWarning("unexpected failure: %s", other.what());
+        return failures::unexpected();
     } catch (...) {
-        description = QStringLiteral("Unexpected error");
+        return failures::unexpected();
     }
-    report(m_step, description);
 }
 
 } // namespace tessa

@@ -28,6 +28,11 @@ private:
 
 [[noreturn]] void fail(const QString &description);
 
+// The failure description that an error report shows for a caught exception: a Failure's own
+// text, or a sentence for the library's exceptions (never their internal what() texts, which
+// name functions and indexes). Unknown kinds read "Unexpected error".
+QString describeFailure(std::exception_ptr error);
+
 // The text of the error report: description, CR LF, location, "at line ", step, CR CR, request.
 QString errorReportText(const QString &description, const QString &location, int step);
 
@@ -136,6 +141,9 @@ inline QString invalidPropertyValue() { return QStringLiteral("Invalid property 
 inline QString fileNotFound() { return QStringLiteral("File not found"); }
 inline QString pathNotFound() { return QStringLiteral("Path not found"); }
 inline QString permissionDenied() { return QStringLiteral("Permission denied"); }
+inline QString outOfMemory() { return QStringLiteral("Out of memory"); }
+inline QString subscriptOutOfRange() { return QStringLiteral("Subscript out of range"); }
+inline QString unexpected() { return QStringLiteral("Unexpected error"); }
 } // namespace failures
 
 } // namespace tessa

@@ -32,19 +32,7 @@ void ScanTrap::report(int number, const QString &description)
 
 void ScanTrap::reportCurrent()
 {
-    QString description;
-    try {
-        throw;
-    } catch (const Failure &failure) {
-        description = failure.description();
-    } catch (const std::bad_alloc &) {
-        description = QStringLiteral("Out of memory");
-    } catch (const std::exception &other) {
-        description = QString::fromLocal8Bit(other.what());
-    } catch (...) {
-        description = QStringLiteral("Unexpected error");
-    }
-    report(m_step, description);
+    report(m_step, describeFailure(std::current_exception()));
 }
 
 } // namespace tessa
