@@ -45,7 +45,8 @@ TEST(Trap, FailingStepIsReportedAndNextStepRuns)
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Type mismatch\r\n")));
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("at line 102\r\r")));
-    EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("index out of range\r\n")));
+    // The library's own text names functions and indexes; the report says a sentence.
+    EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("Subscript out of range\r\n")));
     EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("at line 104\r\r")));
     EXPECT_EQ(trap.failures(), 2);
 }
