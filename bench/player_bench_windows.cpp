@@ -110,8 +110,11 @@ int run(const QStringList &arguments)
     runEventLoopFor(1000);
 
     std::vector<quint64> framesBefore;
-    for (const Window &w : windows)
+    quint64 renderedBefore = 0;
+    for (const Window &w : windows) {
         framesBefore.push_back(w.player->framesShown());
+        renderedBefore += w.player->framesRendered();
+    }
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -120,9 +123,11 @@ int run(const QStringList &arguments)
     const double cpu = processCpuSeconds() - cpuBefore;
     double fpsMin = 1e9;
     double painted = 0;
+    double rendered = -static_cast<double>(renderedBefore);
     for (size_t i = 0; i < windows.size(); ++i) {
         const double frames = static_cast<double>(windows[i].player->framesShown() - framesBefore[i]);
         painted += frames;
+        rendered += static_cast<double>(windows[i].player->framesRendered());
         fpsMin = std::min(fpsMin, frames / elapsed);
     }
     const double peak = peakResidentMb();
@@ -137,6 +142,9 @@ int run(const QStringList &arguments)
     printFigure("fps_min", fpsMin, 1);
     printFigure("drops_pct", std::max(0.0, 100.0 * (1.0 - painted / (kClipFps * elapsed * count))), 2);
     printFigure("rss_mb_per_player", (peak - rssBefore) / count, 1);
+    // Where the drops happen: pictures the engine never delivered (decoding fell behind)
+    // against pictures drawn but replaced before the GUI thread painted them.
+    printFigure("not_rendered_pct", std::max(0.0, 100.0 * (1.0 - rendered / (kClipFps * elapsed * count))), 2);
     return 0;
 }
 
