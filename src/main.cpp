@@ -6,8 +6,15 @@
 
 #include <clocale>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
+    // Each video engine runs several threads; with glibc's default of one allocator arena per
+    // thread the process keeps growing as windows switch videos for hours, while the memory in
+    // use stays flat. Two arenas keep it flat; the limit only holds for threads started after it.
+    ::mallopt(M_ARENA_MAX, 2);
+
     // (Choices that must be made before the application object exists go here.)
     tessa::applyDisplaySessionChoice();
 

@@ -106,6 +106,8 @@ struct Counts
 
 int main(int argc, char *argv[])
 {
+    // As the program itself does: two allocator arenas, set before any thread starts.
+    ::mallopt(M_ARENA_MAX, 2);
     applyDisplaySessionChoice();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
