@@ -1,6 +1,7 @@
 #include "applicationicon.h"
 #include "displaysession.h"
 #include "form1.h"
+#include "mpvplayer.h"
 
 #include <QApplication>
 
@@ -31,5 +32,9 @@ int main(int argc, char *argv[])
     QObject::connect(&form, &tessa::Form1::unloading, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
     form.show();
-    return app.exec();
+    const int result = app.exec();
+    // Engines of closed player windows finish on threads of their own; give them a moment, but
+    // never let a stuck one (a dead network mount) keep the program from ending.
+    tessa::MpvVideoPlayer::waitForTeardown(3000);
+    return result;
 }

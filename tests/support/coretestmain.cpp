@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 
-// Background scans hand their results back through the event loop.
+#include <gtest/gtest.h>
+
+// Tests without widgets; background work hands its results back through the event loop.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -1,5 +1,3 @@
-// Runs the playback tests that play real clips: under the X server that scripts/test starts,
-// offscreen without one. Settings live in a throwaway folder.
 #include "mpvplayer.h"
 
 #include <QApplication>
@@ -9,6 +7,8 @@
 
 #include <clocale>
 
+// Tests that play real clips: under the X server that scripts/test starts, offscreen without
+// one. Settings live in a throwaway folder. The engines are torn down before the process ends.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
+    // libmpv refuses to run under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
