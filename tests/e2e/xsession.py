@@ -283,6 +283,22 @@ def wait_for_moving_picture(s, name, window):
     wait_for(f"the picture of {name} to move", moved, timeout=10, interval=0.2)
 
 
+def skin_button_area(rgb, width):
+    """The bounding box (left, top, right, bottom) and pixel count of the skin's orange in an RGB
+    picture `width` pixels wide: "Start Playing" is painted in it (#f5a25d to #df6c33), and
+    nothing else is that colour in that size. Unskinned, the button is grey and the count is 0."""
+    count = 0
+    left = top = 1 << 30
+    right = bottom = -1
+    for index in range(0, len(rgb) - 2, 3):
+        r, g, b = rgb[index], rgb[index + 1], rgb[index + 2]
+        if r >= 0xd0 and 0x60 <= g <= 0xb8 and b <= 0x70:
+            count += 1
+            x, y = (index // 3) % width, (index // 3) // width
+            left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+    return (left, top, right, bottom), count
+
+
 def run_checked(session, body, logs, keep=False):
     """Runs body(session); on a Failure prints it with a last picture and the logs' tails.
     Returns the exit status; the session's processes are ended either way."""
