@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Checks a built Debian package on this machine, then leaves the machine as it was:
+
+  1. installs it with apt-get (which pulls in what it depends on) and checks what it put where;
+  2. starts the installed program through its desktop entry's Exec line, under an X server and
+     window manager of its own and with a fresh settings store, and checks that it found its
+     program folder in /usr/share/tessaview (the skin applied, the samples recorded);
+  3. presses "Load Sample/Example Videos" (answering No to the question), then "Start Playing",
+     and checks that every sample plays in a window of its own; takes a picture of that;
+  4. stops, closes the program, and removes the package and whatever its installation added.
+
+Run by `scripts/package --verify`; needs root or sudo. Refuses to run when tessaview is already
+installed, so that it never removes a package it did not install.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from install_tree import APP_ID, desktop_entry, exec_command
+from xsession import (TOOLS, Failure, Session, run_checked, skin_button_area, step, unscramble, wait_for,
+                      wait_for_moving_picture)
+
+PROGRAM_FOLDER = Path("/usr/share/tessaview")
+# "Load Sample/Example Videos" keeps the classic form's fixed place: 4080, 2055 twips, 3840 x 405.
+LOAD_SAMPLES_CENTRE = ((4080 + 3840 // 2) // 15, (2055 + 405 // 2) // 15)
+
+
+def as_root(command):
+    return command if os.geteuid() == 0 else ["sudo", *command]
+
+
+def installed_packages():
+    result = subprocess.run(["dpkg-query", "-W", "-f", "${Package}:${Architecture} ${db:Status-Status}\\n"],
+                            capture_output=True, text=True, check=True)
+    return {line.split()[0] for line in result.stdout.splitlines() if line.endswith(" installed")}
+
+
+def apt(*arguments):
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    result = subprocess.run(as_root(["apt-get", "-y", "-q", *arguments]), capture_output=True, text=True, env=env,
+                            timeout=1800)
+    if result.returncode != 0:
+        raise Failure(f"apt-get {' '.join(arguments)} failed:\n{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def check_installed_files(s):
+    listed = set(s.run("dpkg", "-L", "tessaview").split())
+    wanted = {"/usr/bin/tessaview", f"/usr/share/applications/{APP_ID}.desktop",
+              f"/usr/share/metainfo/{APP_ID}.metainfo.xml", "/usr/share/doc/tessaview/copyright",
+              "/usr/share/icons/hicolor/scalable/apps/tessaview.svg", str(PROGRAM_FOLDER / "x/o.cjs"),
+              str(PROGRAM_FOLDER / "HAND-M.CUR"), str(PROGRAM_FOLDER / "drag.ico")}
+    wanted |= {f"/usr/share/icons/hicolor/{n}x{n}/apps/tessaview.png" for n in (48, 64, 128, 256)}
+    missing = sorted(wanted - listed)
+    if missing:
+        raise Failure(f"the package did not install {missing}")
+    libraries = s.run("ldd", "/usr/bin/tessaview")
+    if "not found" in libraries:
+        raise Failure(f"the installed program misses libraries:\n{libraries}")
+    for command in (["desktop-file-validate", f"/usr/share/applications/{APP_ID}.desktop"],
+                    ["appstreamcli", "validate", "--no-net", f"/usr/share/metainfo/{APP_ID}.metainfo.xml"]):
+        result = subprocess.run(command, capture_output=True, text=True, timeout=60)
+        output = (result.stdout + result.stderr).strip()
+        if result.returncode != 0 or re.search(r"^(E|W):|error|warning", output, re.MULTILINE | re.IGNORECASE):
+            raise Failure(f"{' '.join(command)} found faults:\n{output}")
+
+
+def run_installed_program(s):
+    step("start the installed program through its desktop entry's Exec line")
+    entry = desktop_entry(Path(f"/usr/share/applications/{APP_ID}.desktop"))
+    command = exec_command(entry)
+    if shutil.which(command[0], path=s.env["PATH"]) != "/usr/bin/tessaview":
+        raise Failure(f"the Exec line {entry['Exec']!r} does not start /usr/bin/tessaview")
+    s.start_display()
+    program = s.start("tessaview", command, cwd=s.env["HOME"])
+    main = s.window("^Tessaview$", "the main window")
+    recorded = wait_for("the sample list to be recorded", lambda: s.settings().get("Snapshot"), timeout=20)
+    samples = unscramble(recorded).split("|")
+    shipped = sorted(str(p) for p in (PROGRAM_FOLDER / "Samples").iterdir())
+    if sorted(samples) != shipped or not shipped:
+        raise Failure(f"the recorded samples are {samples}, the package ships {shipped}")
+    x, y, width, height = s.client_geometry(main)
+    s.main_origin = (x, y)
+
+    def skinned():
+        box, count = skin_button_area(s.grab(x, y, width, height), width)
+        return box if count > 5000 else None
+    box = wait_for("the skin (the orange \"Start Playing\" button)", skinned, timeout=10)
+    start_button = (x + (box[0] + box[2]) // 2, y + (box[1] + box[3]) // 2)
+    s.screenshot("started")
+
+    step('"Load Sample/Example Videos", then No to opening the samples\' folder')
+    s.click(x + LOAD_SAMPLES_CENTRE[0], y + LOAD_SAMPLES_CENTRE[1])
+    # The question is titled like the main window.
+    wait_for("the question about the samples' folder", lambda: len(s.windows("^Tessaview$")) == 2, timeout=20)
+    s.keys("Escape")
+    wait_for("the question to close", lambda: len(s.windows("^Tessaview$")) == 1, timeout=10)
+
+    step('"Start Playing": every sample plays in a window of its own')
+    s.click(*start_button)
+    names = [Path(p).name for p in shipped]
+    windows = {name: s.window(f"^{re.escape(name)}$", f"a player window captioned {name}", timeout=30)
+               for name in names}
+    for name, window in windows.items():
+        wait_for_moving_picture(s, name, window)
+    s.screenshot("playing")
+
+    step('"Stop", then close the main window')
+    s.click(*start_button)
+    wait_for("the player windows to close",
+             lambda: not any(s.windows(f"^{re.escape(name)}$") for name in names), timeout=20)
+    s.activate(main)
+    s.keys("alt+F4")
+    try:
+        program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after its main window was closed")
+    if program.returncode != 0:
+        raise Failure(f"the program ended with status {program.returncode}")
+
+
+def run_check(s, deb):
+    step(f"apt-get install {deb}")
+    before = installed_packages()
+    apt("install", str(deb))
+    added = sorted(installed_packages() - before)
+    print(f"  installed: {' '.join(added)}")
+    try:
+        check_installed_files(s)
+        run_installed_program(s)
+    finally:
+        step("remove the package and what came with it")
+        apt("purge", *[name.split(":")[0] for name in added])
+        left = installed_packages() - before
+        if left or PROGRAM_FOLDER.exists():
+            raise Failure(f"the machine is not as before: still installed {sorted(left)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--deb", required=True, help="the package, tessaview_<version>_<arch>.deb")
+    parser.add_argument("--shots", required=True, help="where the installed-*.png pictures go")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+    for tool in (*TOOLS, "apt-get", "dpkg-query", "desktop-file-validate", "appstreamcli"):
+        if not shutil.which(tool):
+            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)")
+            return 1
+    if os.geteuid() != 0 and not shutil.which("sudo"):
+        print("FAIL: installing a package needs root or sudo")
+        return 1
+    if any(name.startswith("tessaview:") for name in installed_packages()):
+        print("FAIL: tessaview is installed already; remove it first (this check removes what it installs)")
+        return 1
+    deb = Path(args.deb).resolve()
+    session = Session(tempfile.mkdtemp(prefix="tessa-package-"), args.shots, "installed")
+    return run_checked(session, lambda s: run_check(s, deb), ["tessaview", "openbox"], args.keep)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
