@@ -5,8 +5,9 @@
   2. starts the installed program through its desktop entry's Exec line, under an X server and
      window manager of its own and with a fresh settings store, and checks that it found its
      program folder in /usr/share/tessaview (the skin applied, the samples recorded);
-  3. presses "Load Sample/Example Videos" (answering No to the question), then "Start Playing",
-     and checks that every sample plays in a window of its own; takes a picture of that;
+  3. presses "Load Sample/Example Videos" (answering No to the question), then "Start Playing"
+     with the first start's options (all videos at once, at random), and checks that a window
+     opens per sample, each playing one of the samples; takes a picture of that;
   4. stops, closes the program, and removes the package and whatever its installation added.
 
 Run by `scripts/package --verify`; needs root or sudo. Refuses to run when tessaview is already
@@ -102,19 +103,18 @@ def run_installed_program(s):
     s.keys("Escape")
     wait_for("the question to close", lambda: len(s.windows("^Tessaview$")) == 1, timeout=10)
 
-    step('"Start Playing": every sample plays in a window of its own')
+    step('"Start Playing": one window per sample, each playing a sample (chosen at random)')
     s.click(*start_button)
     names = [Path(p).name for p in shipped]
-    windows = {name: s.window(f"^{re.escape(name)}$", f"a player window captioned {name}", timeout=30)
-               for name in names}
-    for name, window in windows.items():
-        wait_for_moving_picture(s, name, window)
+    any_sample = "^(" + "|".join(re.escape(name) for name in names) + ")$"
+    wait_for(f"{len(names)} player windows", lambda: len(s.windows(any_sample)) == len(names), timeout=30)
+    for window in s.windows(any_sample):
+        wait_for_moving_picture(s, s.run("xdotool", "getwindowname", str(window)).strip(), window)
     s.screenshot("playing")
 
     step('"Stop", then close the main window')
     s.click(*start_button)
-    wait_for("the player windows to close",
-             lambda: not any(s.windows(f"^{re.escape(name)}$") for name in names), timeout=20)
+    wait_for("the player windows to close", lambda: not s.windows(any_sample), timeout=20)
     s.activate(main)
     s.keys("alt+F4")
     try:
