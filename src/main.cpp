@@ -1,25 +1,22 @@
 #include "applicationicon.h"
 #include "displaysession.h"
 #include "form1.h"
+#include "memoryupkeep.h"
 #include "mpvplayer.h"
 
 #include <QApplication>
 
 #include <clocale>
 
-#include <malloc.h>
-
 int main(int argc, char *argv[])
 {
-    // Each video engine runs several threads; with glibc's default of one allocator arena per
-    // thread the process keeps growing as windows switch videos for hours, while the memory in
-    // use stays flat. Two arenas keep it flat; the limit only holds for threads started after it.
-    ::mallopt(M_ARENA_MAX, 2);
+    tessa::limitAllocatorArenas();
 
     // (Choices that must be made before the application object exists go here.)
     tessa::applyDisplaySessionChoice();
 
     QApplication app(argc, argv);
+    tessa::startMemoryUpkeep(&app);
     // libmpv refuses to run under a numeric locale other than "C"; Qt has just set the user's.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tessaview"));

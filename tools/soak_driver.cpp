@@ -18,6 +18,8 @@
 #include "settingsstore.h"
 #include "videoplayer.h"
 
+#include "memoryupkeep.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -106,10 +108,11 @@ struct Counts
 
 int main(int argc, char *argv[])
 {
-    // As the program itself does: two allocator arenas, set before any thread starts.
-    ::mallopt(M_ARENA_MAX, 2);
+    // The same memory upkeep as the program itself.
+    limitAllocatorArenas();
     applyDisplaySessionChoice();
     QApplication app(argc, argv);
+    startMemoryUpkeep(&app);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(u"Tessaview"_s);
     QApplication::setOrganizationName(u"Kestrelix"_s);
