@@ -254,6 +254,9 @@ def main():
     parser.add_argument("--shots", required=True, help="where the e2e-*.png pictures go")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
+    args.program = str(Path(args.program).resolve())
+    args.drag_source = str(Path(args.drag_source).resolve())
+    args.layout_probe = str(Path(args.layout_probe).resolve())
     for tool in (*TOOLS, "ffmpeg"):
         if not shutil.which(tool):
             print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)")
