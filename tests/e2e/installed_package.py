@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a built Debian package on this machine, then leaves the machine as it was:
 
-  1. installs it with apt-get (which pulls in what it depends on) and checks what it put where;
+  1. installs it with apt-get (which pulls in what it depends on) and checks what it put where,
+     and that its Depends bring every library that the program and its Qt plugins load;
   2. starts the installed program through its desktop entry's Exec line, under an X server and
      window manager of its own and with a fresh settings store, and checks that it found its
      program folder in /usr/share/tessaview (the skin applied, the samples recorded);
@@ -51,6 +52,47 @@ def apt(*arguments):
     return result.stdout
 
 
+def check_dependencies(s, deb):
+    """Every library that the program and the Qt plugins it loads (the X11 platform, the .ico
+    reader for the pointers) need comes from a package that the package's Depends pull in, so
+    that installing it on a fresh system brings everything."""
+    depends = s.run("dpkg-deb", "--field", str(deb), "Depends")
+    direct = [alternative.split()[0] for alternative in re.split(r"[,|]", depends) if alternative.strip()]
+    closure = set(s.run("apt-cache", "depends", "--recurse", "--no-recommends", "--no-suggests", "--no-conflicts",
+                        "--no-breaks", "--no-replaces", "--no-enhances", *direct).split())
+    plugins = Path("/usr/lib") / s.run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip() / "qt6/plugins"
+    users = ["/usr/bin/tessaview", str(plugins / "platforms/libqxcb.so"), str(plugins / "imageformats/libqico.so")]
+    libraries = set()
+    for user in users:
+        output = s.run("ldd", user)
+        if "not found" in output:
+            raise Failure(f"{user} misses libraries:\n{output}")
+        libraries |= set(re.findall(r"=> (/\S+)", output))
+    # With /lib merged into /usr/lib, ldd and dpkg may name one file by either path.
+    def spellings(path):
+        for name in {path, os.path.realpath(path)}:
+            yield name
+            yield name[4:] if name.startswith("/usr/lib/") else "/usr" + name
+    candidates = {library: set(spellings(library)) for library in libraries}
+    found = subprocess.run(["dpkg", "-S", *sorted(set().union(*candidates.values()))],
+                           capture_output=True, text=True).stdout
+    owner_of = {}
+    for line in found.splitlines():
+        packages, path = line.split(": ", 1)
+        for package in packages.split(", "):
+            owner_of[path] = package.split(":")[0]
+    owners = set()
+    for library, names in candidates.items():
+        known = [owner_of[name] for name in names if name in owner_of]
+        if not known:
+            raise Failure(f"no installed package holds {library}")
+        owners.add(known[0])
+    missing = sorted(owner for owner in owners if owner not in closure)
+    if missing:
+        raise Failure(f"the package's Depends ({depends.strip()}) do not bring {missing}")
+    print(f"  depends: {depends.strip()}")
+
+
 def check_installed_files(s):
     listed = set(s.run("dpkg", "-L", "tessaview").split())
     wanted = {"/usr/bin/tessaview", f"/usr/share/applications/{APP_ID}.desktop",
@@ -61,9 +103,6 @@ def check_installed_files(s):
     missing = sorted(wanted - listed)
     if missing:
         raise Failure(f"the package did not install {missing}")
-    libraries = s.run("ldd", "/usr/bin/tessaview")
-    if "not found" in libraries:
-        raise Failure(f"the installed program misses libraries:\n{libraries}")
     for command in (["desktop-file-validate", f"/usr/share/applications/{APP_ID}.desktop"],
                     ["appstreamcli", "validate", "--no-net", f"/usr/share/metainfo/{APP_ID}.metainfo.xml"]):
         result = subprocess.run(command, capture_output=True, text=True, timeout=60)
@@ -133,6 +172,7 @@ def run_check(s, deb):
     print(f"  installed: {' '.join(added)}")
     try:
         check_installed_files(s)
+        check_dependencies(s, deb)
         run_installed_program(s)
     finally:
         step("remove the package and what came with it")
