@@ -103,13 +103,15 @@ def unscramble(text):
 
 def user_environment(work):
     """A user's environment of our own under `work`: a fresh settings store, nothing of the real
-    home, and no desktop's platform theme, so that Qt's own dialogs open and answer to typing."""
+    home or the real desktop session, and no desktop's platform theme, so that Qt's own dialogs
+    open and answer to typing."""
     home = Path(work) / "home"
     (home / ".config").mkdir(parents=True, exist_ok=True)
     runtime = Path(work) / "runtime"
     runtime.mkdir(mode=0o700, exist_ok=True)
     env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("XDG_", "QT_", "TESSA_", "KDE_", "GNOME_", "WAYLAND_", "DESKTOP_SESSION"))}
+           if not key.startswith(("XDG_", "QT_", "TESSA_", "KDE_", "GNOME_", "WAYLAND_", "DESKTOP_SESSION",
+                                  "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"))}
     env.update({"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
                 "XDG_CACHE_HOME": str(home / ".cache"), "XDG_DATA_HOME": str(home / ".local/share"),
                 "XDG_RUNTIME_DIR": str(runtime), "QT_QPA_PLATFORM": "xcb", "QT_QPA_PLATFORMTHEME": "generic"})
