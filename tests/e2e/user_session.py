@@ -30,7 +30,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from xsession import TOOLS, Failure, Session, run_checked, step, unscramble, wait_for, wait_for_moving_picture
+from xsession import (TOOLS, Failure, Session, dark_pixels, run_checked, step, unscramble, wait_for,
+                      wait_for_moving_picture)
 
 TWIPS_PER_PIXEL = 15
 # A new player window's outer size: the default PlayerWidth and PlayerHeight (6705 x 5865 twips).
@@ -148,7 +149,8 @@ def run_session(s, args):
     start = (sx + swidth // 2, sy + sheight // 2)
     target = (s.main_origin[0] + view[0] + view[2] // 2, s.main_origin[1] + view[1] + view[3] // 2)
     list_region = (target[0] - view[2] // 2, target[1] - view[3] // 2, view[2], view[3])
-    empty_list = s.grab(*list_region)
+    if dark_pixels(s.grab(*list_region)) > 20:
+        raise Failure("the file list is not empty before the drop")
     s.move_mouse(*start)
     s.run("xdotool", "mousedown", "1")
     # The drag starts on the press; the moves then carry it across the screen in steps, as a
@@ -169,9 +171,10 @@ def run_session(s, args):
     report = source.stdout.readline().decode().strip()
     if report != "drop: copy":
         raise Failure(f"the file list did not take the drop: the drag source reported {report!r}")
-    # The program fetches the files from the source after the drop; the entries then show.
-    wait_for("the dropped files to show in the file list", lambda: s.grab(*list_region) != empty_list, timeout=15)
-    source.terminate()
+    # The program fetches the files from the source after the drop (so the source stays up until
+    # the end); the two entries then show as two lines of text.
+    wait_for("the dropped files to show in the file list", lambda: dark_pixels(s.grab(*list_region)) > 300,
+             timeout=15)
     s.screenshot("files-dropped")
 
     step('choose "Play only" 2 and "Play in order"')

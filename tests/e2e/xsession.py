@@ -285,6 +285,11 @@ def wait_for_moving_picture(s, name, window):
     wait_for(f"the picture of {name} to move", moved, timeout=10, interval=0.2)
 
 
+def dark_pixels(rgb):
+    """How many pixels of an RGB picture are dark, as text on a light list is."""
+    return sum(1 for i in range(0, len(rgb) - 2, 3) if max(rgb[i], rgb[i + 1], rgb[i + 2]) < 96)
+
+
 def skin_button_area(rgb, width):
     """The bounding box (left, top, right, bottom) and pixel count of the skin's orange in an RGB
     picture `width` pixels wide: "Start Playing" is painted in it (#f5a25d to #df6c33), and
