@@ -251,6 +251,10 @@ void MpvVideoPlayer::onReply(const mpv_event &event)
         m_durationKnown = true;
         if (m_state == PlayStateTransitioning)
             setState(m_playWhenLoaded ? PlayStatePlaying : PlayStateReady);
+        // A short or truncated file can reach its end before this reply arrives; that
+        // eof-reached was passed over above and will not change again, so ask about it now.
+        if (m_eof && isLoadedState(m_state))
+            requestEofCheck();
         updateBar();
         emit durationChanged(m_duration); // last: a receiver may destroy the player
         break;
