@@ -24,7 +24,7 @@ MessageBoxes &messageBoxes();
 // Installs a replacement (not owned); nullptr restores the real boxes.
 void setMessageBoxes(MessageBoxes *boxes);
 
-// Turns the spec-exact text into what a Qt box shows: each lone CR becomes a line break.
+// Turns the exact message text into what a Qt box shows: each lone CR becomes a line break.
 QString displayText(const QString &text);
 
 } // namespace tessa

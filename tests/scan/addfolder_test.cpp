@@ -42,7 +42,7 @@ QStringList scanned(const TempTree &tree, QStringList list, bool recurse = true)
 TEST(GetSubDirectories2016, BreadthFirstInFileManagerOrder)
 {
     TempTree tree;
-    // Media holds A and B, A holds C: the spec's own example, plus names that hash order and
+    // Media holds A and B, A holds C: the classic example, plus names that hash order and
     // plain byte order would both put elsewhere.
     for (const char *folder : {"Media/A/C", "Media/B", "Media/clip10", "Media/clip2", "Media/b2/deep/deeper"})
         tree.folder(QString::fromLatin1(folder));
