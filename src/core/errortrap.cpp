@@ -78,7 +78,7 @@ void Trap::report(int number, const QString &description)
 {
     m_step = number;
     ++m_failures;
-    showErrorReport(m_location, number, description);
+    m_reporter(m_location, number, description);
 }
 
 void Trap::reportCurrent(std::exception_ptr error)

@@ -77,7 +77,13 @@ private:
 class Trap
 {
 public:
-    explicit Trap(QString location) : m_location(std::move(location)) {}
+    // Where a failure goes: the location text, the step number and the description.
+    using Reporter = std::function<void(const QString &location, int step, const QString &description)>;
+
+    // Reports are shown at once (UI thread).
+    explicit Trap(QString location) : m_location(std::move(location)), m_reporter(showErrorReport) {}
+    // Reports go to `reporter`, e.g. to be shown later on the UI thread.
+    Trap(QString location, Reporter reporter) : m_location(std::move(location)), m_reporter(std::move(reporter)) {}
 
     const QString &location() const { return m_location; }
     // Number of the last step reached (0 before the first).
@@ -129,6 +135,7 @@ private:
     void reportCurrent(std::exception_ptr error);
 
     QString m_location;
+    Reporter m_reporter;
     int m_step = 0;
     int m_failures = 0;
 };

@@ -23,16 +23,4 @@ QList<ScanReport> ScanControl::takeReports()
     return std::exchange(m_reports, {});
 }
 
-void ScanTrap::report(int number, const QString &description)
-{
-    m_step = number;
-    ++m_failures;
-    m_control.report(m_location, number, description);
-}
-
-void ScanTrap::reportCurrent()
-{
-    report(m_step, describeFailure(std::current_exception()));
-}
-
 } // namespace tessa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errortrap.h"
+
 #include <QList>
 #include <QString>
 
@@ -53,59 +55,15 @@ private:
 // The error trap of a procedure that may run on a worker thread: like Trap, a failing step is
 // reported with this procedure's location text and the step's number and the procedure goes
 // on with its next step, but the report goes through a ScanControl.
-class ScanTrap
+class ScanTrap : public Trap
 {
 public:
-    ScanTrap(QString location, ScanControl &control) : m_location(std::move(location)), m_control(control) {}
-
-    int currentStep() const { return m_step; }
-    int failures() const { return m_failures; }
-
-    template <typename Body>
-    void step(int number, Body &&body)
+    ScanTrap(QString location, ScanControl &control)
+        : Trap(std::move(location), [&control](const QString &where, int step, const QString &description) {
+              control.report(where, step, description);
+          })
     {
-        m_step = number;
-        try {
-            std::forward<Body>(body)();
-        } catch (...) {
-            reportCurrent();
-        }
     }
-
-    // A branch condition or loop head; a failing one counts as true, so its body runs next.
-    template <typename Condition>
-    bool test(int number, Condition &&condition)
-    {
-        m_step = number;
-        try {
-            return static_cast<bool>(std::forward<Condition>(condition)());
-        } catch (...) {
-            reportCurrent();
-            return true;
-        }
-    }
-
-    template <typename Compute>
-    auto value(int number, Compute &&compute) -> std::optional<decltype(compute())>
-    {
-        m_step = number;
-        try {
-            return std::forward<Compute>(compute)();
-        } catch (...) {
-            reportCurrent();
-            return std::nullopt;
-        }
-    }
-
-    void report(int number, const QString &description);
-
-private:
-    void reportCurrent();
-
-    QString m_location;
-    ScanControl &m_control;
-    int m_step = 0;
-    int m_failures = 0;
 };
 
 } // namespace tessa
