@@ -7,6 +7,7 @@
 #include "screen.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -52,12 +53,19 @@ Form2::Form2(const PlaybackContext &context, const VideoPlayerFactory &makePlaye
     }
     m_sequencer = new MediaSequencer(m_context, *m_player, this);
     connect(m_sequencer, &MediaSequencer::captionChanged, this, &QWidget::setWindowTitle);
+    // A closed window waits for its deferred deletion; nothing of it runs any more, not even
+    // what an error report held back.
     connect(m_player.get(), &VideoPlayer::clicked, this, [this] {
-        ReportGate::instance().runWhenClear(this, [this] { onPlayerClick(); });
+        ReportGate::instance().runWhenClear(this, [this] {
+            if (!m_closed)
+                onPlayerClick();
+        });
     });
-    connect(&m_timer1, &FormTimer::tick, this, [this] {
-        ReportGate::instance().runWhenClear(this, [this] { Timer1_Timer(); });
+    m_timer1.whenTicked(this, [this] {
+        if (!m_closed)
+            Timer1_Timer();
     });
+    connect(&FrameExtents::instance(), &FrameExtents::learned, this, &Form2::frameExtentsLearned);
     addKeys();
 }
 
@@ -112,12 +120,29 @@ void Form2::applyMinimumSize()
 void Form2::setWindowWidth(double twips)
 {
     frame().setWidth(checkedSize(twips));
+    m_sizedWith = frame().extents();
     Form_Resize();
 }
 
 void Form2::setWindowHeight(double twips)
 {
     frame().setHeight(checkedSize(twips));
+    m_sizedWith = frame().extents();
+    Form_Resize();
+}
+
+void Form2::frameExtentsLearned(FrameKind kind)
+{
+    // The window was sized with the extents known then (those of the main window, when the
+    // window manager had not yet answered for a resizable one): it keeps the outer size asked.
+    if (kind != FrameExtents::kindOf(this) || m_closed || m_chromeHidden || !m_sizedWith
+        || frame().borderStyle() == BorderNone || frame().state() != WindowNormal)
+        return;
+    const QMargins now = frame().extents();
+    if (now == *m_sizedWith)
+        return;
+    frame().keepOuterSize(*m_sizedWith);
+    m_sizedWith = now;
     Form_Resize();
 }
 
@@ -228,10 +253,18 @@ void Form2::addKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
 }
 
+void Form2::learnFrameExtents()
+{
+    // Where the window manager says nothing of its own (no X11 frame extents), the first
+    // decorated player window is measured.
+    if (!FrameExtents::instance().isKnown(FrameExtents::kindOf(this)))
+        FrameExtents::instance().learnFrom(this);
+}
+
 void Form2::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    FrameExtents::learnFrom(this);
+    learnFrameExtents();
     // Our own size changes run the resize rule themselves; this catches the user's and the
     // window manager's.
     if (event->spontaneous())
@@ -241,13 +274,13 @@ void Form2::resizeEvent(QResizeEvent *event)
 void Form2::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    FrameExtents::learnFrom(this);
+    learnFrameExtents();
 }
 
 void Form2::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FrameExtents::learnFrom(this);
+    learnFrameExtents();
 }
 
 void Form2::changeEvent(QEvent *event)
@@ -255,6 +288,16 @@ void Form2::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_closed = true;
+    m_timer1.setEnabled(false);
+    m_sequencer->retire();
 }
 
 void Form2::mouseMoveEvent(QMouseEvent *event)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tessa {
 
@@ -58,6 +59,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
@@ -65,12 +67,17 @@ private:
     void addKeys();
     void fitPlayerWidget();
     void applyMinimumSize();
+    void learnFrameExtents();
+    void frameExtentsLearned(FrameKind kind);
 
     PlaybackContext m_context;
     std::unique_ptr<VideoPlayer> m_player;
     MediaSequencer *m_sequencer = nullptr;
     FormTimer m_timer1;
     bool m_chromeHidden = false;
+    bool m_closed = false;
+    // The frame extents that the window's outer size was last set with.
+    std::optional<QMargins> m_sizedWith;
     int m_playerWidth = 0;
     int m_playerHeight = 0;
 };

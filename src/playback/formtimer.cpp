@@ -1,5 +1,7 @@
 #include "formtimer.h"
 
+#include "errortrap.h"
+
 namespace tessa {
 
 FormTimer::FormTimer(int interval, QObject *parent) : QObject(parent), m_interval(interval)
@@ -12,7 +14,19 @@ void FormTimer::setEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
+    if (!enabled)
+        ++m_disablings;
     update(true);
+}
+
+void FormTimer::whenTicked(QObject *context, std::function<void()> handler)
+{
+    connect(this, &FormTimer::tick, context, [this, context, handler] {
+        ReportGate::instance().runWhenClear(context, [this, handler, disablings = m_disablings] {
+            if (disablings == m_disablings)
+                handler();
+        });
+    });
 }
 
 void FormTimer::setInterval(int milliseconds)

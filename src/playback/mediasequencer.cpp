@@ -16,11 +16,21 @@ MediaSequencer::MediaSequencer(const PlaybackContext &context, VideoPlayer &play
 {
     // Both arrive queued on the UI thread; an open error report holds them (see ReportGate).
     connect(&m_player, &VideoPlayer::playStateChanged, this, [this](int newState) {
-        ReportGate::instance().runWhenClear(this, [this, newState] { WindowsMediaPlayer1_PlayStateChange(newState); });
+        ReportGate::instance().runWhenClear(this, [this, newState] {
+            if (!m_retired)
+                WindowsMediaPlayer1_PlayStateChange(newState);
+        });
     });
-    connect(&m_timer2, &FormTimer::tick, this, [this] {
-        ReportGate::instance().runWhenClear(this, [this] { Timer2_Timer(); });
+    m_timer2.whenTicked(this, [this] {
+        if (!m_retired)
+            Timer2_Timer();
     });
+}
+
+void MediaSequencer::retire()
+{
+    m_retired = true;
+    m_timer2.setEnabled(false);
 }
 
 void MediaSequencer::giveUrl(const QString &path)

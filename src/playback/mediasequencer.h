@@ -26,6 +26,10 @@ public:
     // be measured from where the new video starts.
     void giveUrl(const QString &path);
 
+    // The window has closed: no rule runs for it any more (its deletion is deferred, and
+    // events of its player may still be queued or held).
+    void retire();
+
     void WindowsMediaPlayer1_PlayStateChange(int newState);
     void NextMedia();
     void Timer2_Timer();
@@ -47,6 +51,7 @@ private:
     // A path was given and the play length has not yet been measured from its start.
     bool m_lengthFromStartPending = false;
     int m_lastEventState = -1;
+    bool m_retired = false;
 };
 
 } // namespace tessa

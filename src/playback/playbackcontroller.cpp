@@ -31,6 +31,8 @@ PlaybackController::PlaybackController(QAbstractButton *button, const PlayOption
 {
     if (m_button)
         connect(m_button, &QAbstractButton::clicked, this, &PlaybackController::PushButton2_Click);
+    // The answer is in long before the first press, so that no placement waits for it.
+    FrameExtents::instance().ask(FrameKind::Resizable);
 }
 
 PlaybackController::~PlaybackController()
@@ -90,10 +92,10 @@ void PlaybackController::PushButton2_Click()
         trap.step(126, [&] { m_context.nextPlayVideo = count; });
     }
 
-    // Frames are measured on the main window, which the window manager has long decorated, so
-    // that the new windows are sized and placed without waiting for it.
+    // The main window's frame stands in for a player window's until the window manager has
+    // told that (the player windows then keep their outer size).
     if (m_button)
-        FrameExtents::learnFrom(m_button->window());
+        FrameExtents::instance().learnFrom(m_button->window());
     if (count > 0 && m_busy.begin)
         m_busy.begin();
     for (int i = 1; i <= count; ++i)

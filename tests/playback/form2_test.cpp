@@ -1,12 +1,16 @@
 // The player window: loading, the resize rule, hiding its controls and frame, click, pointer,
 // keys and closing. Real widgets offscreen, a fake player.
+#include "errortrap.h"
 #include "geometry.h"
 #include "playbackrig.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 
 namespace tessa::testing {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // One twip-to-pixel rounding either way.
 constexpr int kPixel = kTwipsPerPixel;
@@ -100,6 +104,72 @@ TEST_F(PlayerWindow, ThreeWindowsInARowCloseUpWhenTheirFramesGo)
         EXPECT_EQ(form->timer1().interval(), 0);
     }
     EXPECT_EQ(forms[4]->MeCount, 0) << "second window of the second row";
+}
+
+TEST_F(PlayerWindow, HidingTicksHeldBehindAnErrorReportRunTheHidingOnce)
+{
+    const int w = 6705, h = 5865;
+    rig.options.hideSeconds = QStringLiteral("0"); // the timers tick only while the report is open
+    rig.options.count = QStringLiteral("2");
+    rig.press();
+    ASSERT_TRUE(rig.settle());
+    const QList<Form2 *> forms = rig.controller.windows();
+    ASSERT_EQ(forms.size(), 2);
+    QSignalSpy first(&forms[0]->timer1(), &FormTimer::tick);
+    QSignalSpy second(&forms[1]->timer1(), &FormTimer::tick);
+    rig.boxes.onShow = [&](const FakeMessageBoxes::Shown &) {
+        for (Form2 *form : forms)
+            form->timer1().setInterval(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first.count() >= 3 && second.count() >= 3; }, 10000));
+        EXPECT_FALSE(forms[1]->chromeHidden()) << "held while the report is open";
+    };
+    showErrorReport(u"in Tessaplay2021/08/31.Form1.Form_Load "_s, 100, u"Overflow"_s);
+
+    for (Form2 *form : forms) {
+        EXPECT_TRUE(form->chromeHidden());
+        EXPECT_FALSE(form->timer1().isEnabled());
+        EXPECT_NEAR(form->frame().width(), w - 50, kPixel);
+        EXPECT_NEAR(form->frame().height(), h - 570, kPixel);
+    }
+    EXPECT_NEAR(forms[1]->frame().left(), w - 250, kPixel) << "moved left once, by 50 + 50 x MeCount 4";
+    EXPECT_EQ(forms[1]->frame().top(), 0);
+}
+
+TEST_F(PlayerWindow, WindowsSizedBeforeTheirFrameWasKnownKeepTheOuterSizeAskedFor)
+{
+    // Until the window manager has told a resizable window's frame, the fixed-size main
+    // window's stands in (openbox gives that one no bottom resize strip).
+    FrameExtents &extents = FrameExtents::instance();
+    const QMargins mainWindow(1, 20, 1, 1), resizable(1, 20, 1, 5);
+    extents.learn(FrameKind::FixedSize, mainWindow);
+    EXPECT_EQ(extents.of(FrameKind::Resizable), mainWindow);
+    extents.learn(FrameKind::Resizable, resizable);
+    EXPECT_EQ(extents.of(FrameKind::Resizable), resizable);
+    EXPECT_EQ(extents.of(FrameKind::FixedSize), mainWindow);
+    extents.forget();
+
+    rig.options.hideSeconds = QStringLiteral("0");
+    rig.options.count = QStringLiteral("3");
+    rig.press();
+    ASSERT_TRUE(rig.settle());
+    const QList<Form2 *> forms = rig.controller.windows();
+    ASSERT_EQ(forms.size(), 3);
+    ASSERT_NE(forms[0]->frame().extents(), resizable) << "the windows were sized with a stand-in";
+    forms[2]->Timer1_Timer(); // bare: its outer size is its own now
+    const QRect bare = forms[2]->geometry();
+
+    QSignalSpy learned(&extents, &FrameExtents::learned);
+    extents.learn(FrameKind::Resizable, resizable);
+    extents.learn(FrameKind::Resizable, resizable);
+    EXPECT_EQ(learned.count(), 1);
+    for (Form2 *form : forms.mid(0, 2)) {
+        EXPECT_EQ(form->size(), QSize(447 - 2, 391 - 25));
+        EXPECT_EQ(form->frame().width(), 6705);
+        EXPECT_EQ(form->frame().height(), 5865);
+        EXPECT_EQ(form->playerHeight(), 5865 - 570) << "the resize rule ran";
+    }
+    EXPECT_EQ(forms[1]->frame().left(), 6705) << "placed where it was";
+    EXPECT_EQ(forms[2]->geometry(), bare);
 }
 
 TEST_F(PlayerWindow, AMinimisedWindowLosesItsFrameKeepsItsSizeAndIsNotRefittedLater)

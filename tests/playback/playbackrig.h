@@ -23,7 +23,7 @@ struct PlaybackRig
 {
     PlaybackRig()
     {
-        FrameExtents::forget();
+        FrameExtents::instance().forget();
         options.all = false;
         options.onlyCount = true;
         options.randomly = false;

@@ -1,7 +1,10 @@
 // The rules by which player windows move through the PlayList, driven through real player
 // windows (offscreen) with scripted fake players and a fixed random source.
+#include "errortrap.h"
 #include "fakerandomsource.h"
 #include "playbackrig.h"
+
+#include <QSignalSpy>
 
 namespace tessa::testing {
 namespace {
@@ -312,6 +315,66 @@ TEST_F(Sequencing, EventsWaitWhileAnErrorReportIsOpenAndTwoWindowsNeverTakeTheSa
     EXPECT_EQ(seenWhileOpen.value(0), 2) << "window 2's end was held while the report was open";
     EXPECT_EQ(rig.urls(), (QStringList{A, C}));
     EXPECT_EQ(rig.nextPlayVideo, 3);
+}
+
+// Opens an error report; `whileOpen` runs while it is on screen, with player events and timer
+// ticks held.
+void withReportOpen(PlaybackRig &rig, std::function<void()> whileOpen)
+{
+    rig.boxes.onShow = [whileOpen](const FakeMessageBoxes::Shown &) { whileOpen(); };
+    showErrorReport(QStringLiteral("in Tessaplay2021/08/31.Form1.Form_Load "), 100, QStringLiteral("Overflow"));
+    rig.boxes.onShow = nullptr;
+}
+
+TEST_F(Sequencing, PlayLengthTicksHeldBehindAReportStopOnceTheTimerIsOff)
+{
+    rig.playList.items.append({QStringLiteral("/v/D.mov"), QStringLiteral("/v/E.mpg")});
+    start();
+    FakeVideoPlayer &player = rig.player(0);
+    FormTimer &timer2 = rig.window(0)->timer2();
+    timer2.setInterval(0); // ticks only while the report is open
+    rig.options.limitLength = true;
+    rig.options.lengthSeconds = QStringLiteral("0");
+    player.pause();
+    ASSERT_TRUE(rig.settle());
+    ASSERT_TRUE(timer2.isEnabled());
+    QSignalSpy ticks(&timer2, &FormTimer::tick);
+    withReportOpen(rig, [&] {
+        timer2.setInterval(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 10000));
+        timer2.setInterval(0); // the next video is not to be cut short in turn
+    });
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(player.calls.count(QStringLiteral("stop")), 1) << "the first tick stopped the video and the timer";
+    EXPECT_EQ(rig.urls(), (QStringList{C, B}));
+    EXPECT_EQ(rig.nextPlayVideo, 3);
+}
+
+TEST_F(Sequencing, AClosedWindowTakesNoFurtherVideo)
+{
+    rig.options.hide = true;
+    start();
+    QPointer<Form2> first = rig.window(0);
+    QPointer<FakeVideoPlayer> firstPlayer = &rig.player(0);
+    // A click that closes the window and its video's end, both held behind a report.
+    withReportOpen(rig, [&] {
+        firstPlayer->click();
+        firstPlayer->finish();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(firstPlayer->pendingEvents(), 0);
+    });
+    ASSERT_TRUE(rig.settle());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    EXPECT_EQ(rig.nextPlayVideo, 2);
+    ASSERT_TRUE(firstPlayer.isNull() || firstPlayer->url() == A);
+
+    // Stop closes the windows while the end of a video is still queued.
+    QPointer<FakeVideoPlayer> second = &rig.player(0);
+    second->finish();
+    rig.press();
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(rig.nextPlayVideo, 2);
+    EXPECT_TRUE(second.isNull() || second->url() == B);
 }
 
 } // namespace
