@@ -202,12 +202,9 @@ def run_session(s, args):
         raise Failure(f"player windows misplaced: alpha.mp4 at {s.frame_geometry(first)}, bravo.avi at "
                       f"{s.frame_geometry(second)} (left, top, width, height of the frame); expected the "
                       f"first at 0,0 and the second at the first one's right edge, top 0")
-    # The program sizes new windows with the frame it measured on the main window. Under openbox
-    # a sizable window's frame has a resize handle that the fixed main window's lacks, so the
-    # player windows come out a few pixels taller than asked; allow for that much.
     for name, window, frame in (("alpha.mp4", first, first_frame), ("bravo.avi", second, second_frame)):
-        if abs(frame[2] - PLAYER_FRAME[0]) > 2 or abs(frame[3] - PLAYER_FRAME[1]) > 6:
-            raise Failure(f"{name}'s window is {frame[2]}x{frame[3]} with its frame, expected about "
+        if frame[2:] != PLAYER_FRAME:
+            raise Failure(f"{name}'s window is {frame[2]}x{frame[3]} with its frame, expected "
                           f"{PLAYER_FRAME[0]}x{PLAYER_FRAME[1]} (the default player size); its client area is "
                           f"{s.client_geometry(window)}, the frame extents "
                           f"{s.run('xprop', '-id', str(window), '_NET_FRAME_EXTENTS').strip()}")

@@ -160,11 +160,11 @@ class Session:
             raise Failure(f"{' '.join(command)} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
 
-    def start_display(self, window_manager=True):
+    def start_display(self, window_manager=True, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         read_end, write_end = os.pipe()
         # No key repeat: on a busy machine a typed key may be held long enough to repeat.
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x24",
              "-nolisten", "tcp", "-noreset", "-ardelay", "60000"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=open(self.work / "xvfb.log", "wb"))
         self.processes.append(server)
