@@ -243,9 +243,10 @@ void WindowFrame::move(double left, double top)
 void WindowFrame::resizeClient(QSize devicePixels)
 {
     const double s = scale();
-    // Qt's resize of a mapped window on a scaled desktop also sends its rounded idea of the
-    // position, which moves the window by a device pixel.
-    if (s != 1 && m_window->isVisible() && x11::available()) {
+    // Qt's resize of a mapped window also sends its idea of the position, which is stale until
+    // Qt has heard where the window manager put the frame (the window then jumps by the frame's
+    // extents), and on a scaled desktop rounded to a device-independent pixel.
+    if (m_window->isVisible() && x11::available()) {
         x11::resizeClient(m_window->winId(), devicePixels);
         return;
     }

@@ -111,10 +111,14 @@ void Form2::applyMinimumSize()
         setMinimumSize(0, 0);
         return;
     }
+    // Extents are device pixels; a part of a device-independent pixel left over counts as room.
     const QMargins e = frame().extents();
+    const double scale = devicePixelRatioF();
+    const auto inPixels = [scale](int devicePixels) { return int(std::floor(devicePixels / scale)); };
     const int minWidth = (kPlayerWidthAllowance + kTwipsPerPixel - 1) / kTwipsPerPixel;
     const int minHeight = (kPlayerHeightAllowance + kTwipsPerPixel - 1) / kTwipsPerPixel;
-    setMinimumSize(std::max(1, minWidth - e.left() - e.right()), std::max(1, minHeight - e.top() - e.bottom()));
+    setMinimumSize(std::max(1, minWidth - inPixels(e.left() + e.right())),
+                   std::max(1, minHeight - inPixels(e.top() + e.bottom())));
 }
 
 void Form2::setWindowWidth(double twips)
@@ -131,13 +135,14 @@ void Form2::setWindowHeight(double twips)
     Form_Resize();
 }
 
-void Form2::frameExtentsLearned(FrameKind kind)
+void Form2::frameExtentsLearned()
 {
     // The window was sized with the extents known then (those of the main window, when the
     // window manager had not yet answered for a resizable one): it keeps the outer size asked.
-    if (kind != FrameExtents::kindOf(this) || m_closed || m_chromeHidden || !m_sizedWith
-        || frame().borderStyle() == BorderNone || frame().state() != WindowNormal)
+    if (m_closed || m_chromeHidden || !m_sizedWith || frame().borderStyle() == BorderNone
+        || frame().state() != WindowNormal)
         return;
+    applyMinimumSize();
     const QMargins now = frame().extents();
     if (now == *m_sizedWith)
         return;

@@ -68,7 +68,7 @@ private:
     void fitPlayerWidget();
     void applyMinimumSize();
     void learnFrameExtents();
-    void frameExtentsLearned(FrameKind kind);
+    void frameExtentsLearned();
 
     PlaybackContext m_context;
     std::unique_ptr<VideoPlayer> m_player;
