@@ -30,7 +30,7 @@ from xsession import TOOLS, Failure, Session, run_checked, step, wait_for
 TWIPS_PER_PIXEL = 15
 ASKED_TWIPS = (6705, 5865)  # Width For All, Height For All: their defaults
 NAMES = [f"v{i}.mp4" for i in range(1, 9)]
-HIDE_SECONDS = 10  # long enough to measure the frames first on a busy machine
+HIDE_SECONDS = 15  # long enough to measure the frames first on a busy machine
 MINIMISED = 1  # the window minimised before its hiding time: the second of the first row
 
 
@@ -163,7 +163,7 @@ def bare_geometry(frame, me_count):
 
 
 def run_unscaled(s, args):
-    step("X server 1920x1080 and openbox; eight clips, hiding after 10 seconds")
+    step(f"X server 1920x1080 and openbox; eight clips, hiding after {HIDE_SECONDS} seconds")
     s.start_display()
     prepare(s, args.clips, HIDE_SECONDS)
     windows = start_playing(s, args, 1)
