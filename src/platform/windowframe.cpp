@@ -40,6 +40,8 @@ FrameExtents &FrameExtents::instance()
 FrameExtents::FrameExtents()
 {
     x11::watchFrameExtents([this](WId window) { extentsChanged(window); });
+    // A probe that no window manager answered goes before the window system does.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_probe.data(); });
 }
 
 FrameKind FrameExtents::kindOf(const QWidget *window)
@@ -173,16 +175,21 @@ QMargins WindowFrame::extents() const
     return FrameExtents::instance().of(FrameExtents::kindOf(m_window));
 }
 
+QSize WindowFrame::clientDevicePixels() const
+{
+    return QSize(int(std::lround(m_window->width() * scale())), int(std::lround(m_window->height() * scale())));
+}
+
 int WindowFrame::width() const
 {
     const QMargins e = extents();
-    return toTwips(m_window->width() * scale() + e.left() + e.right());
+    return toTwips(clientDevicePixels().width() + e.left() + e.right());
 }
 
 int WindowFrame::height() const
 {
     const QMargins e = extents();
-    return toTwips(m_window->height() * scale() + e.top() + e.bottom());
+    return toTwips(clientDevicePixels().height() + e.top() + e.bottom());
 }
 
 QPoint WindowFrame::outerPosition() const
@@ -257,9 +264,9 @@ void WindowFrame::resizeClient(QSize devicePixels)
 void WindowFrame::keepOuterSize(const QMargins &before)
 {
     const QMargins after = extents();
-    const double s = scale();
-    resizeClient(QSize(int(std::lround(m_window->width() * s)) + before.left() + before.right() - after.left() - after.right(),
-                       int(std::lround(m_window->height() * s)) + before.top() + before.bottom() - after.top() - after.bottom()));
+    resizeClient(clientDevicePixels()
+                 + QSize(before.left() + before.right() - after.left() - after.right(),
+                         before.top() + before.bottom() - after.top() - after.bottom()));
 }
 
 int WindowFrame::state() const
@@ -294,8 +301,7 @@ void WindowFrame::setBorderStyle(int style)
     // the way a window behaves when its frame style changes.
     const double s = scale();
     const QMargins before = extents();
-    const QSize outer(int(std::lround(m_window->width() * s)) + before.left() + before.right(),
-                      int(std::lround(m_window->height() * s)) + before.top() + before.bottom());
+    const QSize outer = clientDevicePixels() + QSize(before.left() + before.right(), before.top() + before.bottom());
     const QPoint outerAt = outerPosition();
     Qt::WindowFlags flags = m_window->windowFlags();
     flags.setFlag(Qt::FramelessWindowHint, style == BorderNone);

@@ -104,6 +104,7 @@ private:
     int deviceSize(double twips) const;
     int devicePosition(double twips) const;
     int clientPixels(int outerDevicePixels, int extentsDevicePixels) const;
+    QSize clientDevicePixels() const;
     QPoint outerPosition() const; // device-independent pixels
     void resizeClient(QSize devicePixels);
 

@@ -87,7 +87,8 @@ std::optional<QMargins> frameExtents(WId window)
         return std::nullopt;
     const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, xcb_window_t(window), frameExtentsAtom(c), XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
+        || xcb_get_property_value_length(reply.get()) != 16)
         return std::nullopt;
     // left, right, top, bottom
     const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
