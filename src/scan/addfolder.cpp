@@ -129,11 +129,15 @@ bool HasUnsafeNameBytes(QByteArrayView name)
         return false;
     if (!isValidUtf8(name))
         return true;
-    // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F in UTF-8.
+    // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F in UTF-8. A replacement character
+    // (EF BF BD) stands for one that could not be represented, which counts as a "?".
     p = reinterpret_cast<const unsigned char *>(name.data());
-    for (; p + 1 < end; ++p)
+    for (; p + 1 < end; ++p) {
         if (*p == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F)
             return true;
+        if (*p == 0xEF && p + 2 < end && p[1] == 0xBF && p[2] == 0xBD)
+            return true;
+    }
     return false;
 }
 

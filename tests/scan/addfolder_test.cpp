@@ -156,6 +156,7 @@ TEST(GetSubDirectories2016, UnsafeNamesAreLeftOutWithEverythingBelow)
     tree.rawFolder("n/bad\xFFutf8");
     tree.rawFolder("n/bad\xFFutf8/below");
     tree.rawFolder("n/what?");
+    tree.rawFolder("n/lost\xEF\xBF\xBDchar"); // U+FFFD, left by a copy that could not keep a name
     tree.folder(QStringLiteral("n/caf\u00e9 \u65e5\u672c"));
     EXPECT_EQ(scanned(tree, {tree.entry("n")}),
               (QStringList{"n/", QStringLiteral("n/caf\u00e9 \u65e5\u672c/"), "n/ok/", "n/ok/below/"}));
@@ -179,10 +180,15 @@ TEST(HasUnsafeNameChars, Table)
         {QStringLiteral("c1end\u009f"), true},
         {QStringLiteral("after\u00a0"), false},
         {QString::fromUtf8("bad\xff"), true}, // decoded invalid UTF-8
+        {QStringLiteral("\uFFFD"), true},     // a replacement character found as it is on disk
+        {QStringLiteral("ok\uFFFC\uFFFE"), false},
         {QString(QChar(0xD800)), true},       // unpaired surrogate
     };
-    for (const auto &c : cases)
+    // The scan tests raw bytes, the rest of the program texts: both say the same of every name.
+    for (const auto &c : cases) {
         EXPECT_EQ(HasUnsafeNameChars(c.name), c.unsafe) << c.name.toStdString();
+        EXPECT_EQ(HasUnsafeNameBytes(c.name.toUtf8()), c.unsafe) << c.name.toStdString();
+    }
     EXPECT_TRUE(HasUnsafeNameBytes("bad\xff"));
     EXPECT_TRUE(HasUnsafeNameBytes("\xC0\xAF")); // overlong "/"
     EXPECT_FALSE(HasUnsafeNameBytes("caf\xC3\xA9"));
