@@ -168,7 +168,8 @@ bool flush(const QString &settingsPath, const QMap<SectionKey, QString> &values,
 QString cannotSaveText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Your settings cannot be saved.\r\rThe file %1 could not be written (%2).\r\r"
-                          "Tessaview goes on working, but changes made now will be forgotten when it closes.")
+                          "Tessaview goes on working with your changes, and saves them along with the next "
+                          "change that it can write. Changes still unsaved when it closes are lost.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 

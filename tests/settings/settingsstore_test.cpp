@@ -173,6 +173,11 @@ TEST_F(SettingsStore, UnwritableFolderIsReportedOnceAndNothingIsLost)
     ASSERT_EQ(boxes.shown.size(), 1) << "told once, not once per keystroke";
     EXPECT_EQ(boxes.shown[0].title, AppTitle());
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Your settings cannot be saved.")));
+    // The notice says what happens next, which the rest of this test shows.
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(
+        QStringLiteral("\r\rTessaview goes on working with your changes, and saves them along with the next "
+                       "change that it can write. Changes still unsaved when it closes are lost.")))
+        << qPrintable(boxes.shown[0].text);
     EXPECT_FALSE(settings::writable());
     EXPECT_EQ(settings::read(Key::Height), QStringLiteral("5865")) << "the run still sees its own values";
     EXPECT_EQ(settings::read(Key::Check5), QStringLiteral("1"));
