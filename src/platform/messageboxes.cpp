@@ -1,11 +1,32 @@
 #include "messageboxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace tessa {
 
 namespace {
+
+// The window manager draws the title in the box's frame, beside an icon and up to three
+// buttons, and cuts it short ("Tes...iew") when the box is only as wide as a short text. Its
+// title font is its own, often bold and larger than ours: the title's width in our font, bold,
+// a quarter more, and two lines' height for the icon and for each button (under openbox the
+// title then shows whole with room to spare).
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) * 5 / 4 + 8 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 class QtMessageBoxes final : public MessageBoxes
 {
@@ -14,6 +35,7 @@ public:
     {
         QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
                         displayText(text), QMessageBox::Ok, QApplication::activeWindow());
+        makeRoomForTitle(box);
         box.exec();
     }
 
@@ -21,6 +43,7 @@ public:
     {
         QMessageBox box(QMessageBox::NoIcon, title, displayText(text), QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
+        makeRoomForTitle(box);
         return box.exec() == QMessageBox::Yes;
     }
 };
