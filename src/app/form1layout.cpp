@@ -35,6 +35,9 @@ QTreeWidget *makeList(const char *name, QWidget *parent)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setAllColumnsShowFocus(true);
     list->setSortingEnabled(false);
+    // Paths are wider than the column; cut at the end, they would all look alike, since it is
+    // the file name at the end that tells them apart.
+    list->setTextElideMode(Qt::ElideMiddle);
     // The column keeps its width: full paths are wider, and the user drags the divider to see
     // them whole.
     list->header()->setStretchLastSection(false);

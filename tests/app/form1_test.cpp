@@ -135,6 +135,8 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesNoOption)
     EXPECT_EQ(form->ListView5->headerItem()->text(1), QString());
     EXPECT_EQ(form->ListView5->header()->sectionSize(0), 453);
     EXPECT_LE(form->ListView5->header()->sectionSize(1), 1);
+    for (const QTreeWidget *list : {form->ListView1, form->ListView5})
+        EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle) << "a long path keeps its file name in sight";
     EXPECT_EQ(form->ListView1->geometry(), QRect(8, 8, 520, 89));
     EXPECT_EQ(form->PushButton21->geometry(), QRect(272, 265, 256, 27));
 }
