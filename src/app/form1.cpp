@@ -239,6 +239,7 @@ void Form1::connectListEditing()
     host.endBusy = [this] { endBusy(); };
     host.rebuild = [this] { CorrelateListviewsWrapper(); };
     host.scanProgress = [this](int folders, int files) { showScanProgress(folders, files); };
+    host.setPointer = [this](QWidget *widget, const QCursor *pointer) { setOwnPointer(widget, pointer); };
     listEditor = new ListEditor(std::move(host), this);
     listEditor->connectButtons(PushButton1, PushButton3, PushButton4, PushButton5, PushButton15, PushButton21);
 }
@@ -257,6 +258,27 @@ void Form1::endBusy()
         return;
     if (--m_busy == 0)
         applyPointers();
+}
+
+void Form1::setOwnPointer(QWidget *widget, const QCursor *pointer)
+{
+    if (!isBusy()) {
+        if (pointer)
+            widget->setCursor(*pointer);
+        else
+            widget->unsetCursor();
+        return;
+    }
+    // Busy: the hourglass stays, and what is to come back afterwards is this pointer, or none.
+    // Putting back the pointer the widget had when the busy period began would bring back a
+    // drag pointer after its drag is over.
+    m_coveredPointers.removeIf([widget](const auto &covered) { return covered.first == widget; });
+    if (pointer) {
+        m_coveredPointers.append({widget, *pointer});
+        widget->setCursor(Qt::WaitCursor);
+    } else {
+        widget->unsetCursor(); // the window's hourglass shows through
+    }
 }
 
 void Form1::applyPointers()

@@ -54,6 +54,9 @@ public:
     void beginBusy();
     void endBusy();
     bool isBusy() const { return m_busy > 0; }
+    // Gives a widget of this window a pointer of its own (nullptr: none). While BusyPointer
+    // shows, the widget keeps the hourglass and gets this pointer when the busy period ends.
+    void setOwnPointer(QWidget *widget, const QCursor *pointer);
 
     // The status line under the options.
     void showScanProgress(int foldersScanned, int videosFound);

@@ -32,6 +32,9 @@ struct ListEditorHost
     std::function<void()> endBusy;
     std::function<void()> rebuild;      // Form1::CorrelateListviewsWrapper
     std::function<void(int foldersScanned, int filesFound)> scanProgress; // live count
+    // Gives a widget a pointer of its own (nullptr: none). BusyPointer covers it while it shows
+    // and it comes back afterwards. Without this hook the pointer is set as it is.
+    std::function<void(QWidget *widget, const QCursor *pointer)> setPointer;
 };
 
 // Fills and edits the file list and the folder list: the four adding buttons, "Clear List",
@@ -113,6 +116,7 @@ private:
     bool fileListMouseMove(QMouseEvent *event);
     void fileListReleased();
     QCursor dragPointer();
+    void setFileListPointer(const QCursor *pointer);
 
     ListEditorHost m_host;
     // Compared with, never called: the lists may be half destroyed when their last events come.
@@ -124,6 +128,7 @@ private:
     QTimer m_keyRebuild;
 
     bool m_mouseIsDown = false;
+    bool m_dragMoved = false; // an entry has moved since the button went down
     QPersistentModelIndex m_draggedItem;
 };
 

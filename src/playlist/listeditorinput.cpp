@@ -69,8 +69,10 @@ bool ListEditor::eventFilter(QObject *watched, QEvent *event)
         rebuild();
         return true;
     case QEvent::MouseButtonPress:
-        if (onFileList)
+        if (onFileList) {
             m_mouseIsDown = true;
+            m_dragMoved = false;
+        }
         return false;
     case QEvent::MouseMove:
         return onFileList && fileListMouseMove(static_cast<QMouseEvent *>(event));
@@ -136,7 +138,8 @@ QCursor ListEditor::dragPointer()
 void ListEditor::fileListPressed()
 {
     QTreeWidget *const list = m_host.fileList;
-    list->viewport()->setCursor(dragPointer());
+    const QCursor pointer = dragPointer();
+    setFileListPointer(&pointer);
     QTreeWidgetItem *selected = list->currentItem();
     if (!selected || !selected->isSelected())
         selected = list->selectedItems().value(0);
@@ -166,6 +169,7 @@ bool ListEditor::fileListMouseMove(QMouseEvent *event)
         list->topLevelItem(now)->setText(0, texts.at(now));
         list->setCurrentItem(list->topLevelItem(now));
         m_draggedItem = QPersistentModelIndex(list->model()->index(now, 0));
+        m_dragMoved = true;
     }
     if (const std::optional<int> reveal =
             rowToReveal(qRound(event->globalPosition().y()), target, list->topLevelItemCount()))
@@ -178,7 +182,24 @@ void ListEditor::fileListReleased()
 {
     m_mouseIsDown = false;
     // Back to the list's normal pointer, which also lets the window's busy pointer show.
-    m_host.fileList->viewport()->unsetCursor();
+    setFileListPointer(nullptr);
+    // The new order is what the user sees and expects "in order" to play, at once: waiting for
+    // the next key press would leave the PlayList in the old order.
+    if (m_dragMoved) {
+        m_dragMoved = false;
+        rebuild();
+    }
+}
+
+void ListEditor::setFileListPointer(const QCursor *pointer)
+{
+    QWidget *const viewport = m_host.fileList->viewport();
+    if (m_host.setPointer)
+        m_host.setPointer(viewport, pointer);
+    else if (pointer)
+        viewport->setCursor(*pointer);
+    else
+        viewport->unsetCursor();
 }
 
 } // namespace tessa

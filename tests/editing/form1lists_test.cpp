@@ -5,10 +5,12 @@
 #include "playlistrebuild.h"
 #include "programinfo.h"
 #include "scrambler.h"
+#include "testpaths.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 
 using namespace tessa;
@@ -57,6 +59,18 @@ protected:
         QCoreApplication::sendEvent(list->viewport(), &enter);
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &event);
+    }
+
+    static QPoint centreOf(const QTreeWidget *list, int row)
+    {
+        return list->visualItemRect(list->topLevelItem(row)).center();
+    }
+    // A move over the file list with the left button held.
+    static void dragTo(QTreeWidget *list, QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &move);
     }
 
     QTemporaryDir home;
@@ -119,4 +133,70 @@ TEST_F(Form1Lists, DropsAndEditsReachThePlayList)
     ASSERT_TRUE(settled(*form));
     EXPECT_EQ(tree.relative(playList(*form)), QStringList{"G/g.wmv"});
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Form1Lists, ADragThatMovedAnEntryRebuildsOnceWhenTheButtonComesUp)
+{
+    settings::save(Key::Snapshot, QStringLiteral("recorded"));
+    auto form = load();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTreeWidget *const list = form->ListView1;
+    for (const char *path : {"/v/A.mp4", "/v/B.mp4", "/v/C.mp4"})
+        list->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(path)}));
+    form->CorrelateListviewsWrapper();
+    ASSERT_TRUE(settled(*form));
+    QSignalSpy rebuilds(&form->playListRebuilder(), &PlayListRebuilder::started);
+
+    // A press and release without a move changes nothing and rebuilds nothing.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centreOf(list, 0));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centreOf(list, 0));
+    EXPECT_EQ(rebuilds.count(), 0);
+
+    // "Play in order" right after the drag plays the order the list shows.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centreOf(list, 0));
+    dragTo(list, centreOf(list, 1));
+    dragTo(list, centreOf(list, 2));
+    EXPECT_EQ(rebuilds.count(), 0) << "not while the entry is still on its way";
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centreOf(list, 2));
+    EXPECT_EQ(rebuilds.count(), 1);
+    ASSERT_TRUE(settled(*form));
+    EXPECT_EQ(playList(*form), (QStringList{"/v/B.mp4", "/v/C.mp4", "/v/A.mp4"}));
+}
+
+TEST_F(Form1Lists, TheDragPointerLastsAsLongAsTheDragWhateverBusyPeriodComesBetween)
+{
+    settings::save(Key::Snapshot, QStringLiteral("recorded"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSA_SOURCE_DIR "/resources/drag.ico"), program.path("drag.ico")));
+    auto form = load();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTreeWidget *const list = form->ListView1;
+    for (const char *path : {"/v/A.mp4", "/v/B.mp4"})
+        list->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(path)}));
+    QWidget *const viewport = list->viewport();
+    const auto ownPointer = [&] {
+        return viewport->testAttribute(Qt::WA_SetCursor) ? viewport->cursor().shape() : Qt::CustomCursor;
+    };
+    const Qt::CursorShape none = Qt::CustomCursor; // stands for "no pointer of its own"
+
+    // A busy period that begins while the button is held and ends after it came up.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centreOf(list, 0));
+    EXPECT_EQ(ownPointer(), Qt::BitmapCursor);
+    form->beginBusy();
+    EXPECT_EQ(ownPointer(), Qt::WaitCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centreOf(list, 0));
+    EXPECT_EQ(ownPointer(), none);
+    EXPECT_EQ(form->cursor().shape(), Qt::WaitCursor) << "the window's hourglass shows through";
+    form->endBusy();
+    EXPECT_EQ(ownPointer(), none) << "no drag pointer once the drag is over";
+
+    // One that ends while the button is still held gives the drag its pointer back.
+    form->beginBusy();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centreOf(list, 1));
+    EXPECT_EQ(ownPointer(), Qt::WaitCursor) << "the hourglass over the whole window while busy";
+    form->endBusy();
+    EXPECT_EQ(ownPointer(), Qt::BitmapCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centreOf(list, 1));
+    EXPECT_EQ(ownPointer(), none);
 }

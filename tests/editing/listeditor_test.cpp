@@ -353,13 +353,16 @@ TEST_F(ListEditorTest, DraggingMovesTheEntryOnePlaceAtATime)
     EXPECT_TRUE(fileList->topLevelItem(3)->isSelected());
     dragTo(centreOf(2));
     EXPECT_EQ(files(), (QStringList{"A", "C", "B", "D"}));
+    EXPECT_EQ(rebuilds, 0) << "no rebuild while the entry is on its way";
 
-    // Released outside the list: the drag ends all the same.
+    // Released outside the list: the drag ends all the same, and the PlayList takes the order.
     QTest::mouseRelease(fileList->viewport(), Qt::LeftButton, {}, QPoint(-50, -50));
     EXPECT_FALSE(editor->mouseIsDown());
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(filesAtRebuild, (QStringList{"A", "C", "B", "D"}));
     dragTo(centreOf(0));
     EXPECT_EQ(files(), (QStringList{"A", "C", "B", "D"}));
-    EXPECT_EQ(rebuilds, 0); // reordering alone does not rebuild
+    EXPECT_EQ(rebuilds, 1);
 }
 
 TEST_F(ListEditorTest, DraggingOverTheSameTextOrOutsideTheListMovesNothing)
@@ -372,6 +375,7 @@ TEST_F(ListEditorTest, DraggingOverTheSameTextOrOutsideTheListMovesNothing)
     dragTo(QPoint(-20, centreOf(3).y()));
     EXPECT_EQ(files(), (QStringList{"A", "B", "B", "C"}));
     QTest::mouseRelease(fileList->viewport(), Qt::LeftButton, {}, centreOf(1));
+    EXPECT_EQ(rebuilds, 0) << "nothing moved, nothing to rebuild";
 }
 
 TEST_F(ListEditorTest, DraggingScrollsByThePointersPlaceOnTheScreen)
