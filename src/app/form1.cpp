@@ -221,6 +221,17 @@ void Form1::connectPlayback()
     playback = new PlaybackController(PushButton2, *options, playList(), NextPlayVideo,
                                       {[this] { beginBusy(); }, [this] { endBusy(); }}, mpvVideoPlayerFactory(), this);
     connect(this, &Form1::unloading, playback, &PlaybackController::closeAll);
+    // A start pressed while the lists were changing plays the list they lead to. Queued: the
+    // start opens windows, which is no work to do inside the rebuilder's own signal.
+    playback->setPlayListPending([this] { return playListPending(); });
+    connect(m_rebuilder, &PlayListRebuilder::idle, playback, &PlaybackController::playListSettled,
+            Qt::QueuedConnection);
+}
+
+bool Form1::playListPending() const
+{
+    return m_rebuilder->isRunning()
+           || (listEditor && (listEditor->isWorking() || listEditor->keyRebuildPending()));
 }
 
 // ---------------------------------------------------------------------------------------------

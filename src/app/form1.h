@@ -58,6 +58,10 @@ public:
     // shows, the widget keeps the hourglass and gets this pointer when the busy period ends.
     void setOwnPointer(QWidget *widget, const QCursor *pointer);
 
+    // The PlayList is about to change: a rebuild runs or waits, or a change of the lists that
+    // ends in one (a folder walk, a held key's rebuild) is still under way.
+    bool playListPending() const;
+
     // The status line under the options.
     void showScanProgress(int foldersScanned, int videosFound);
     void showPlayListCount(int count);

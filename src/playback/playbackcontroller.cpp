@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kStopCaption = u"Stop"_s;
-}
+const QString kLocation = u"in Tessaplay2021/08/31.Form1.PushButton2_Click "_s;
+} // namespace
 
 PlaybackController::PlaybackController(QAbstractButton *button, const PlayOptionsSource &options,
                                        const PlayListSource &playList, std::int32_t &nextPlayVideo, BusyPointer busy,
@@ -55,6 +56,8 @@ QList<Form2 *> PlaybackController::windows() const
 
 void PlaybackController::closeAll()
 {
+    if (m_startWaiting)
+        cancelWaitingStart();
     for (const QPointer<Form2> &window : std::as_const(m_windows)) {
         if (window)
             window->close();
@@ -63,20 +66,78 @@ void PlaybackController::closeAll()
 
 void PlaybackController::PushButton2_Click()
 {
-    Trap trap(u"in Tessaplay2021/08/31.Form1.PushButton2_Click "_s);
-    // With an empty PlayList the press does nothing else, even when the caption reads "Stop".
-    if (trap.test(100, [&] { return m_context.playList.count() == 0; })) {
-        trap.step(102, [&] { messageBoxes().inform(AppTitle(), u"No files added."_s); });
+    // "Stop" pressed before the windows of a waiting start have opened: the start is off.
+    if (m_startWaiting) {
+        cancelWaitingStart();
         return;
     }
-    if (trap.test(104, [&] { return m_button->text() == kStopCaption; })) {
-        trap.step(106, [&] { m_button->setText(m_savedStartCaption); });
-        trap.step(108, [&] { closeAll(); });
+    // A start on the list as it was would play what the user has just changed (a video just
+    // removed, the old order, nothing at all while start-up's rebuild runs); it waits instead.
+    if (m_button && m_button->text() != kStopCaption && playListPending()) {
+        waitForPlayList();
         return;
     }
+    press(false);
+}
 
+void PlaybackController::startWhenReady()
+{
+    if (m_startWaiting || (m_button && m_button->text() == kStopCaption))
+        return;
+    PushButton2_Click();
+}
+
+void PlaybackController::playListSettled()
+{
+    if (!m_startWaiting || playListPending())
+        return;
+    m_startWaiting = false;
+    press(true);
+}
+
+void PlaybackController::waitForPlayList()
+{
+    // What the start's own steps 110 and 112 do, done now so that the press shows at once.
+    Trap trap(kLocation);
     trap.step(110, [&] { m_savedStartCaption = m_button->text(); });
     trap.step(112, [&] { m_button->setText(kStopCaption); });
+    m_startWaiting = true;
+    if (m_busy.begin)
+        m_busy.begin();
+}
+
+void PlaybackController::cancelWaitingStart()
+{
+    m_startWaiting = false;
+    if (m_button)
+        m_button->setText(m_savedStartCaption);
+    if (m_busy.end)
+        m_busy.end();
+}
+
+void PlaybackController::press(bool waited)
+{
+    Trap trap(kLocation);
+    // With an empty PlayList the press does nothing else, even when the caption reads "Stop".
+    if (trap.test(100, [&] { return m_context.playList.count() == 0; })) {
+        // A start that waited for this list is over: no hourglass behind the box, and the
+        // caption it took goes back.
+        if (waited && m_busy.end)
+            m_busy.end();
+        trap.step(102, [&] { messageBoxes().inform(AppTitle(), u"No files added."_s); });
+        if (waited && m_button)
+            m_button->setText(m_savedStartCaption);
+        return;
+    }
+    if (!waited) {
+        if (trap.test(104, [&] { return m_button->text() == kStopCaption; })) {
+            trap.step(106, [&] { m_button->setText(m_savedStartCaption); });
+            trap.step(108, [&] { closeAll(); });
+            return;
+        }
+        trap.step(110, [&] { m_savedStartCaption = m_button->text(); });
+        trap.step(112, [&] { m_button->setText(kStopCaption); });
+    }
     RowPlacement placement;
 
     const PlayOptionsSource &options = m_context.options;
@@ -96,11 +157,15 @@ void PlaybackController::PushButton2_Click()
     // told that (the player windows then keep their outer size).
     if (m_button)
         FrameExtents::instance().learnFrom(m_button->window());
-    if (count > 0 && m_busy.begin)
+    // A start that waited has shown the busy pointer since its press.
+    bool busyShown = waited;
+    if (count > 0 && !busyShown && m_busy.begin) {
         m_busy.begin();
+        busyShown = true;
+    }
     for (int i = 1; i <= count; ++i)
         openWindow(i, placement, trap);
-    if (count > 0 && m_busy.end)
+    if (busyShown && m_busy.end)
         m_busy.end();
 }
 

@@ -41,15 +41,34 @@ public:
                        QObject *parent = nullptr);
     ~PlaybackController() override;
 
+    // The PlayList may be about to change: a rebuild runs or is still to come. A start asked for
+    // meanwhile waits for the new list; playListSettled() says when to look again.
+    void setPlayListPending(std::function<bool()> pending) { m_playListPending = std::move(pending); }
+
+    // The button's press: starts, or stops while the caption reads "Stop". A start while the
+    // PlayList is pending shows "Stop" and the busy pointer at once and opens the windows once
+    // the list has settled, with the options of that moment; a press meanwhile cancels it.
     void PushButton2_Click();
-    // Closes every open player window (the stop press, and the main window's closing).
+    // Starts as a press of "Start Playing" does (waiting for a pending PlayList alike), unless
+    // the windows are open or a start already waits.
+    void startWhenReady();
+    // No rebuild is pending any more (or one has just ended): a waiting start goes ahead if
+    // nothing else is pending by now.
+    void playListSettled();
+    // Closes every open player window (the stop press, and the main window's closing); a start
+    // that still waits is called off.
     void closeAll();
 
     QList<Form2 *> windows() const;
     QString savedStartCaption() const { return m_savedStartCaption; }
+    bool isStartWaiting() const { return m_startWaiting; }
 
 private:
-    void start();
+    bool playListPending() const { return m_playListPending && m_playListPending(); }
+    // The press's own steps; `waited`: the caption already reads "Stop" for a start that waited.
+    void press(bool waited);
+    void waitForPlayList();
+    void cancelWaitingStart();
     void openWindow(int index, RowPlacement &placement, Trap &trap);
 
     QPointer<QAbstractButton> m_button;
@@ -58,6 +77,8 @@ private:
     VideoPlayerFactory m_makePlayer;
     QString m_savedStartCaption;
     QList<QPointer<Form2>> m_windows;
+    std::function<bool()> m_playListPending;
+    bool m_startWaiting = false;
 };
 
 } // namespace tessa

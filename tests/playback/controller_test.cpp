@@ -184,6 +184,111 @@ TEST(StartButton, RandomlyEachWindowPlaysRandomIndexAndItsCaptionNamesIt)
     EXPECT_EQ(rig.captions(), (QStringList{"video3.mp4", "video3.mp4", "video5.mp4"}));
 }
 
+TEST(StartButton, AStartWhileThePlayListIsPendingOpensTheWindowsOnTheListThatComes)
+{
+    PlaybackRig rig;
+    rig.pending = true;
+    rig.press();
+    EXPECT_EQ(rig.button.text(), "Stop") << "the press shows at once";
+    EXPECT_EQ(rig.busyBegun - rig.busyEnded, 1) << "with the busy pointer";
+    EXPECT_TRUE(rig.controller.windows().isEmpty());
+    EXPECT_TRUE(rig.controller.isStartWaiting());
+
+    // The rebuild took A out; another one is still to come, so the start goes on waiting.
+    rig.playList.items = {"/v/B.avi", "/v/C.wmv", "/v/D.mov"};
+    rig.controller.playListSettled();
+    EXPECT_TRUE(rig.controller.windows().isEmpty());
+    // Options count as they are once the list has settled, not as they were at the press.
+    rig.options.count = QStringLiteral("3");
+    rig.pending = false;
+    rig.controller.playListSettled();
+    EXPECT_EQ(rig.urls(), (QStringList{"/v/B.avi", "/v/C.wmv", "/v/D.mov"}));
+    EXPECT_EQ(rig.nextPlayVideo, 3);
+    EXPECT_EQ(rig.button.text(), "Stop");
+    EXPECT_EQ(rig.busyBegun, 1);
+    EXPECT_EQ(rig.busyEnded, 1);
+    EXPECT_TRUE(rig.boxes.shown.isEmpty());
+    EXPECT_FALSE(rig.controller.isStartWaiting());
+
+    // Later rebuilds open nothing more; "Stop" then closes the windows without waiting for one
+    // and gives back the caption of before the start.
+    rig.controller.playListSettled();
+    EXPECT_EQ(rig.controller.windows().size(), 3);
+    rig.pending = true;
+    rig.press();
+    EXPECT_TRUE(rig.controller.windows().isEmpty());
+    EXPECT_EQ(rig.button.text(), "Start Playing");
+}
+
+TEST(StartButton, AWaitingStartSaysNoFilesAddedOnlyWhenTheListThatCameIsEmpty)
+{
+    PlaybackRig rig;
+    rig.playList.items.clear(); // as at start-up, before the first rebuild has ended
+    rig.pending = true;
+    rig.press();
+    EXPECT_TRUE(rig.boxes.shown.isEmpty());
+    EXPECT_EQ(rig.button.text(), "Stop");
+
+    rig.pending = false;
+    QString captionAtBox;
+    int busyAtBox = -1;
+    rig.boxes.onShow = [&](const FakeMessageBoxes::Shown &) {
+        captionAtBox = rig.button.text();
+        busyAtBox = rig.busyBegun - rig.busyEnded;
+    };
+    rig.controller.playListSettled();
+    EXPECT_EQ(rig.boxes.texts(), QStringList{"No files added."});
+    EXPECT_EQ(busyAtBox, 0) << "no hourglass behind the box";
+    EXPECT_EQ(captionAtBox, "Stop");
+    EXPECT_EQ(rig.button.text(), "Start Playing") << "the caption goes back after the box";
+    EXPECT_TRUE(rig.controller.windows().isEmpty());
+    EXPECT_EQ(rig.busyBegun, rig.busyEnded);
+}
+
+TEST(StartButton, AStartThatWaitsIsCalledOffByStopOrTheMainWindowClosing)
+{
+    const std::function<void(PlaybackRig &)> callOffs[] = {
+        [](PlaybackRig &rig) { rig.press(); },                  // "Stop" before the windows open
+        [](PlaybackRig &rig) { rig.controller.closeAll(); },    // the main window closes
+    };
+    for (const auto &callOff : callOffs) {
+        PlaybackRig rig;
+        rig.button.setText("Go!");
+        rig.pending = true;
+        rig.press();
+        callOff(rig);
+        EXPECT_EQ(rig.button.text(), "Go!");
+        EXPECT_EQ(rig.busyBegun, 1);
+        EXPECT_EQ(rig.busyEnded, 1);
+        rig.pending = false;
+        rig.controller.playListSettled();
+        EXPECT_TRUE(rig.controller.windows().isEmpty());
+        EXPECT_TRUE(rig.boxes.shown.isEmpty());
+    }
+}
+
+TEST(StartButton, StartWhenReadyStartsLikeThePressButNeverStops)
+{
+    PlaybackRig rig;
+    rig.pending = true;
+    rig.controller.startWhenReady();
+    rig.controller.startWhenReady(); // a second call keeps the first one waiting
+    EXPECT_TRUE(rig.controller.isStartWaiting());
+    EXPECT_EQ(rig.busyBegun, 1);
+    rig.pending = false;
+    rig.controller.playListSettled();
+    EXPECT_EQ(rig.controller.windows().size(), 2);
+    rig.controller.startWhenReady(); // playing: nothing changes
+    EXPECT_EQ(rig.controller.windows().size(), 2);
+    EXPECT_EQ(rig.button.text(), "Stop");
+
+    PlaybackRig empty;
+    empty.playList.items.clear();
+    empty.controller.startWhenReady();
+    EXPECT_EQ(empty.boxes.texts(), QStringList{"No files added."});
+    EXPECT_EQ(empty.button.text(), "Start Playing");
+}
+
 QList<QPoint> positions(const PlaybackRig &rig)
 {
     QList<QPoint> all;

@@ -31,6 +31,7 @@ struct PlaybackRig
         options.count = QStringLiteral("2");
         // The button stands for the main window: shown and framed before any start, as there.
         button.show();
+        controller.setPlayListPending([this] { return pending; });
     }
 
     void press() { controller.PushButton2_Click(); }
@@ -60,6 +61,7 @@ struct PlaybackRig
     PlayOptionValues options;
     FixedPlayList playList{{QStringLiteral("/v/A.mp4"), QStringLiteral("/v/B.avi"), QStringLiteral("/v/C.wmv")}};
     std::int32_t nextPlayVideo = 0;
+    bool pending = false; // a rebuild of the PlayList runs or waits
     int busyBegun = 0;
     int busyEnded = 0;
     QPushButton button{QStringLiteral("Start Playing")};

@@ -6,6 +6,7 @@
 #include "mpvplayer.h"
 #include "optionspanel.h"
 #include "playbackcontroller.h"
+#include "settingsstore.h"
 #include "testpaths.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -115,6 +117,57 @@ TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
     EXPECT_EQ(controller.windows().size(), 2);
     form.close();
     EXPECT_TRUE(controller.windows().isEmpty());
+}
+
+TEST(RealClips, StartPressedWhileThePlayListChangesPlaysTheListItChangesTo)
+{
+    FakeMessageBoxes boxes;
+    qputenv("TESSA_MPV_OPTIONS", "speed=4");
+    QTemporaryDir videos;
+    ASSERT_TRUE(QFile::copy(clip("mp4"), videos.filePath("a.mp4")));
+    ASSERT_TRUE(QFile::copy(clip("avi"), videos.filePath("b.avi")));
+    settings::save(settings::Key::Listview5, videos.path() + QStringLiteral("/;"));
+    settings::save(settings::Key::Check5, QStringLiteral("1"));
+    settings::save(settings::Key::Option3, QStringLiteral("False"));
+    settings::save(settings::Key::Option4, QStringLiteral("True"));
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    PlaybackController &controller = *form.playback;
+    const auto urls = [&] {
+        QStringList all;
+        for (Form2 *window : controller.windows())
+            all.append(window->player().url());
+        return all.join(QLatin1Char('|')).toStdString();
+    };
+
+    // At once after start-up, while its rebuild still scans the stored folder.
+    ASSERT_TRUE(form.playListPending());
+    form.PushButton2->click();
+    EXPECT_EQ(form.PushButton2->text(), "Stop");
+    EXPECT_TRUE(form.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 2; }, 20000));
+    EXPECT_EQ(urls(), (QStringList{videos.filePath("b.avi"), videos.filePath("a.mp4")}).join('|').toStdString());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("; ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isBusy(); }, 5000));
+    form.PushButton2->click();
+    EXPECT_TRUE(controller.windows().isEmpty());
+
+    // A file taken out of the list just before the press does not play.
+    form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip("mov")}));
+    form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip("flv")}));
+    form.CorrelateListviewsWrapper();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 4 && !form.playListPending(); }, 20000));
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    QTest::keyClick(form.ListView1, Qt::Key_Delete);
+    form.PushButton2->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 3; }, 20000));
+    EXPECT_EQ(urls(), (QStringList{clip("flv"), videos.filePath("b.avi"), videos.filePath("a.mp4")}).join('|').toStdString());
+    form.close();
+    EXPECT_TRUE(controller.windows().isEmpty());
+    for (const settings::Key key : {settings::Key::Listview5, settings::Key::Check5, settings::Key::Option3,
+                                    settings::Key::Option4})
+        settings::save(key, QString::fromLatin1(settings::spec(key).defaultText));
 }
 
 } // namespace
