@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "memoryupkeep.h"
 #include "mpvplayer.h"
+#include "quitsignals.h"
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@
 int main(int argc, char *argv[])
 {
     tessa::limitAllocatorArenas();
+    // From here on a logout or a `kill` closes the main window instead of ending the program
+    // on the spot; the close itself waits until start-up is over.
+    tessa::catchQuitSignals();
 
     // (Choices that must be made before the application object exists go here.)
     tessa::applyDisplaySessionChoice();
@@ -28,6 +32,7 @@ int main(int argc, char *argv[])
     // Closing the main window ends the program, with whatever other window is still open.
     QObject::connect(&form, &tessa::Form1::unloading, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
+    tessa::closeOnQuitSignal(&form);
     form.show();
     const int result = app.exec();
     // Engines of closed player windows finish on threads of their own; give them a moment, but
