@@ -156,7 +156,7 @@ TEST(GetSubDirectories2016, UnsafeNamesAreLeftOutWithEverythingBelow)
     tree.rawFolder("n/bad\xFFutf8");
     tree.rawFolder("n/bad\xFFutf8/below");
     tree.rawFolder("n/what?");
-    tree.rawFolder("n/lost\xEF\xBF\xBDchar"); // U+FFFD, left by a copy that could not keep a name
+    tree.rawFolder("n/lost\xEF\xBF\xBD" "char"); // U+FFFD, left by a copy that could not keep a name
     tree.folder(QStringLiteral("n/caf\u00e9 \u65e5\u672c"));
     EXPECT_EQ(scanned(tree, {tree.entry("n")}),
               (QStringList{"n/", QStringLiteral("n/caf\u00e9 \u65e5\u672c/"), "n/ok/", "n/ok/below/"}));
