@@ -1,5 +1,7 @@
 #include "framerenderer.h"
 
+#include "picturetransform.h"
+
 #include <mpv/render.h>
 
 #include <QtGlobal>
@@ -70,6 +72,38 @@ void FrameRenderer::setTargetSize(QSize size)
     m_wake.notify_one();
 }
 
+void FrameRenderer::holdPictures()
+{
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_showing = Showing::Held;
+        m_freshWhileHeld = false;
+        m_firstPending = false;
+        ++m_holds;
+    }
+    std::lock_guard lock(m_frameLock);
+    m_frontShown = false;
+}
+
+void FrameRenderer::showPictures(int degrees)
+{
+    {
+        std::lock_guard lock(m_wakeLock);
+        if (m_showing != Showing::Held)
+            return;
+        m_degrees = degrees;
+        if (m_freshWhileHeld) {
+            // The file's first picture came while it was held: the engine still has it.
+            m_showing = Showing::All;
+            m_redrawPending = true;
+            m_firstPending = true;
+        } else {
+            m_showing = Showing::FirstFresh;
+        }
+    }
+    m_wake.notify_one();
+}
+
 void FrameRenderer::stop()
 {
     {
@@ -85,7 +119,7 @@ void FrameRenderer::run()
 {
     for (;;) {
         bool redraw = false;
-        QSize size;
+        quint64 holds = 0;
         {
             std::unique_lock lock(m_wakeLock);
             m_wake.wait(lock, [this] { return m_stopping || m_updatePending || m_redrawPending; });
@@ -94,7 +128,7 @@ void FrameRenderer::run()
             m_updatePending = false;
             redraw = m_redrawPending;
             m_redrawPending = false;
-            size = m_targetSize;
+            holds = m_holds;
         }
 
         // Every update callback must be answered by an update call; a new picture must be
@@ -103,21 +137,59 @@ void FrameRenderer::run()
         const bool newFrame = (flags & MPV_RENDER_UPDATE_FRAME) != 0;
         if (!newFrame && !redraw)
             continue;
+        const bool fresh = newFrame && nextFrameIsNew();
 
-        if (size.isEmpty()) {
-            renderInto(m_back, true);
-            continue;
-        }
-        m_back.ensure(size);
-        if (m_back.image.isNull()) {
-            renderInto(m_back, true);
-            continue;
-        }
-        renderInto(m_back, false);
+        bool show = false;
+        bool first = false;
+        int degrees = 0;
+        QSize size;
         {
-            std::lock_guard lock(m_frameLock);
-            std::swap(m_front, m_back);
+            std::lock_guard lock(m_wakeLock);
+            // A picture that arrived across a hold may be the previous file's: it counts for
+            // nothing.
+            if (m_holds == holds) {
+                if (m_showing == Showing::Held && fresh)
+                    m_freshWhileHeld = true;
+                if (m_showing == Showing::FirstFresh && fresh) {
+                    m_showing = Showing::All;
+                    m_firstPending = true;
+                }
+                show = m_showing == Showing::All && !m_targetSize.isEmpty();
+                if (show) {
+                    first = m_firstPending;
+                    m_firstPending = false;
+                }
+            }
+            degrees = m_degrees;
+            size = m_targetSize;
+        }
+        if (!show) {
             if (newFrame)
+                skip();
+            continue;
+        }
+
+        if (degrees == 0) {
+            m_unturned = Buffer{};
+            m_back.ensure(size);
+            render(m_back);
+        } else {
+            m_unturned.ensure(turnedSize(size, degrees));
+            render(m_unturned);
+            m_back.ensure(size);
+            if (!m_unturned.image.isNull() && !m_back.image.isNull())
+                turnPicture(m_unturned.image, m_back.image, degrees);
+        }
+        if (m_back.image.isNull())
+            continue;
+        {
+            std::lock_guard wakeLock(m_wakeLock);
+            if (m_holds != holds)
+                continue; // a new file began meanwhile
+            std::lock_guard frameLock(m_frameLock);
+            std::swap(m_front, m_back);
+            m_frontShown = true;
+            if (newFrame || first)
                 ++m_serial;
         }
         std::lock_guard lock(m_callbackLock);
@@ -126,15 +198,31 @@ void FrameRenderer::run()
     }
 }
 
-void FrameRenderer::renderInto(Buffer &buffer, bool skip)
+bool FrameRenderer::nextFrameIsNew()
 {
-    if (skip) {
-        int skipRendering = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(m_context, params);
+    // The engine sends its redraws of an older picture as new pictures too; only decoded
+    // ones count as the first picture of a file.
+    mpv_render_frame_info info{};
+    mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (mpv_render_context_get_info(m_context, param) < 0)
+        return true;
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+}
+
+void FrameRenderer::skip()
+{
+    int skipRendering = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_context, params);
+}
+
+void FrameRenderer::render(Buffer &buffer)
+{
+    if (buffer.image.isNull()) {
+        skip();
         return;
     }
     int size[2] = {buffer.size.width(), buffer.size.height()};
@@ -158,13 +246,13 @@ void FrameRenderer::renderInto(Buffer &buffer, bool skip)
 void FrameRenderer::withNewestFrame(const std::function<void(const QImage &, quint64)> &draw) const
 {
     std::lock_guard lock(m_frameLock);
-    draw(m_front.image, m_serial);
+    draw(m_frontShown ? m_front.image : QImage(), m_serial);
 }
 
 QImage FrameRenderer::newestFrame() const
 {
     std::lock_guard lock(m_frameLock);
-    return m_front.image.copy();
+    return m_frontShown ? m_front.image.copy() : QImage();
 }
 
 quint64 FrameRenderer::framesRendered() const

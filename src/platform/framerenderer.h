@@ -17,12 +17,21 @@ namespace tessa {
 // Draws one player's pictures through mpv's software renderer on a thread of its own, so
 // that scaling and colour conversion of many players do not queue up on the GUI thread.
 //
+// The engine never turns pictures (it is told not to: its software renderer cannot), so a
+// video stored sideways is drawn at the turned-back size and turned here.
+//
+// Each new file starts held: nothing of it is shown, and the previous file's picture is gone,
+// until the player has learnt from the engine whether the file has a picture and which way up
+// it goes (showPictures()). Until then every picture is passed over, and so are the engine's
+// redraws of the previous file's last picture, which it sends when one file follows another;
+// a file without a picture stays black.
+//
 // Threads: requestUpdate() is called from mpv's threads (the render-update callback);
-// setTargetSize(), setFrameReady() and withNewestFrame() from the GUI thread; everything
-// else happens on the render thread. The newest finished picture is swapped in under a
-// short lock; the GUI thread draws it under that same lock and nothing else waits on it.
-// The renderer must outlive its render context's update callback, so the teardown thread
-// owns it until the context is freed.
+// setTargetSize(), holdPictures(), showPictures(), setFrameReady() and withNewestFrame() from
+// the GUI thread; everything else happens on the render thread. The newest finished picture
+// is swapped in under a short lock; the GUI thread draws it under that same lock and nothing
+// else waits on it. The renderer must outlive its render context's update callback, so the
+// teardown thread owns it until the context is freed.
 class FrameRenderer
 {
 public:
@@ -37,12 +46,20 @@ public:
     void setFrameReady(std::function<void()> callback);
 
     void requestUpdate();
-    // The size in device pixels that pictures are drawn at; a change redraws the current one.
+    // The size in device pixels that pictures are drawn at, turned as they are shown; a change
+    // redraws the current one. An empty size draws nothing (the view cannot be seen).
     void setTargetSize(QSize size);
+    // A new file (or none): drop the picture shown and pass over every picture until
+    // showPictures().
+    void holdPictures();
+    // The current file has a picture that shows upright once turned clockwise by `degrees`
+    // (0, 90, 180 or 270): show its pictures from its first new one on.
+    void showPictures(int degrees);
     // Ends the thread (waits for a picture in progress to finish).
     void stop();
 
-    // Lends the newest picture to `draw` under the frame lock; `serial` counts new pictures.
+    // Lends the newest picture to `draw` under the frame lock (a null image while there is
+    // none to show); `serial` counts new pictures.
     void withNewestFrame(const std::function<void(const QImage &image, quint64 serial)> &draw) const;
     QImage newestFrame() const;
     quint64 framesRendered() const;
@@ -57,8 +74,17 @@ private:
         void ensure(QSize wanted);
     };
 
+    // Whether pictures of the current file may be shown.
+    enum class Showing {
+        Held,       // not yet known whether the file has a picture, or it has none
+        FirstFresh, // known; waiting for the file's first new picture
+        All,        // every picture and redraw
+    };
+
     void run();
-    void renderInto(Buffer &buffer, bool skip);
+    bool nextFrameIsNew();
+    void render(Buffer &buffer);
+    void skip();
     static void onUpdate(void *self);
 
     mpv_render_context *m_context;
@@ -70,10 +96,17 @@ private:
     bool m_redrawPending = false;
     bool m_stopping = false;
     QSize m_targetSize;
+    Showing m_showing = Showing::Held;
+    bool m_freshWhileHeld = false; // the engine's current picture is a new one of this file
+    bool m_firstPending = false;   // the next drawing is the file's first picture
+    int m_degrees = 0;
+    quint64 m_holds = 0; // counts holdPictures(), so a picture drawn across one is dropped
 
     mutable std::mutex m_frameLock;
     Buffer m_front;
     Buffer m_back;
+    Buffer m_unturned; // what the engine draws when the picture is turned afterwards
+    bool m_frontShown = false;
     quint64 m_serial = 0;
 
     std::mutex m_callbackLock;

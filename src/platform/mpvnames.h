@@ -11,6 +11,10 @@ inline constexpr const char *kTimePos = "time-pos";
 inline constexpr const char *kVolume = "volume";
 inline constexpr const char *kMute = "mute";
 inline constexpr const char *kLoopFile = "loop-file";
+// The selected video track (unavailable when the file has none), and its field that gives the
+// clockwise turn that shows the picture upright.
+inline constexpr const char *kCurrentVideoTrack = "current-tracks/video";
+inline constexpr const char *kDemuxRotation = "demux-rotation";
 
 // Commands.
 inline constexpr const char *kLoadFile = "loadfile";

@@ -39,6 +39,12 @@ QList<MpvOption> baseMpvOptions(bool hasAlsaDevice)
         // (VDPAU, CUDA) prints from libraries the engine cannot silence; decoding small
         // pictures in software is cheap.
         {"hwdec", "no"},
+        // The software renderer cannot turn pictures, yet the engine hands it every picture
+        // with its rotation tag and a source area measured on the turned picture: a phone
+        // video stored sideways (tagged 90 or 270) aborted the whole process (mp_image_crop's
+        // assertion, libmpv 0.35), and one tagged 180 played upside down. So the engine never
+        // turns pictures; the renderer turns them by the track's tag instead.
+        {"video-rotate", "no"},
         // The end of a video must stay observable (eof-reached) instead of the core going idle.
         {"keep-open", "yes"},
         {"idle", "yes"},

@@ -4,6 +4,7 @@
 #include "framerenderer.h"
 #include "mpvnames.h"
 #include "mpvteardown.h"
+#include "picturetransform.h"
 #include "videoview.h"
 
 #include <mpv/client.h>
@@ -29,7 +30,7 @@ namespace tessa {
 namespace {
 
 // Replies to our asynchronous requests carry what they answer and the load they belong to.
-enum class Reply : quint64 { None = 0, Load = 1, Duration = 2, EofCheck = 3 };
+enum class Reply : quint64 { None = 0, Load = 1, Duration = 2, EofCheck = 3, Picture = 4 };
 constexpr int kKindShift = 56;
 constexpr quint64 kSeqMask = (quint64(1) << kKindShift) - 1;
 
@@ -82,7 +83,7 @@ MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
     });
     connect(m_bar, &ControlBar::stopClicked, this, &MpvVideoPlayer::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvVideoPlayer::setCurrentPosition);
-    connect(m_bar, &ControlBar::muteClicked, this, [this] { setMute(!m_mute); });
+    connect(m_bar, &ControlBar::muteClicked, this, [this] { toggleSound(*this); });
     connect(m_bar, &ControlBar::volumeRequested, this, &MpvVideoPlayer::setVolume);
 
     m_failureTimer.setSingleShot(true);
@@ -274,9 +275,31 @@ void MpvVideoPlayer::onReply(const mpv_event &event)
         setState(PlayStateMediaEnded);
         break;
     }
+    case Reply::Picture:
+        onPictureInfo(event);
+        break;
     case Reply::None:
         break;
     }
+}
+
+void MpvVideoPlayer::onPictureInfo(const mpv_event &event)
+{
+    // No video track (sound alone): the picture stays black instead of keeping the last
+    // file's.
+    const auto *property = static_cast<mpv_event_property *>(event.data);
+    if (event.error < 0 || property->format != MPV_FORMAT_NODE || !m_renderer)
+        return;
+    const auto *track = static_cast<mpv_node *>(property->data);
+    double degrees = 0;
+    if (track->format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list *map = track->u.list;
+        for (int i = 0; i < map->num; ++i) {
+            if (std::strcmp(map->keys[i], mpv::kDemuxRotation) == 0 && map->values[i].format == MPV_FORMAT_INT64)
+                degrees = static_cast<double>(map->values[i].u.int64);
+        }
+    }
+    m_renderer->showPictures(quarterTurnDegrees(degrees));
 }
 
 void MpvVideoPlayer::onFileLoaded()
@@ -293,8 +316,12 @@ void MpvVideoPlayer::onFileLoaded()
         seekTo(*m_pendingPosition);
         m_pendingPosition.reset();
     }
-    if (mpv_handle *h = engine())
+    if (mpv_handle *h = engine()) {
         mpv_get_property_async(h, tag(Reply::Duration, m_loadSeq), mpv::kDuration, MPV_FORMAT_DOUBLE);
+        // The engine does not turn pictures (see baseMpvOptions()); the renderer does, by the
+        // turn that the video track asks for.
+        mpv_get_property_async(h, tag(Reply::Picture, m_loadSeq), mpv::kCurrentVideoTrack, MPV_FORMAT_NODE);
+    }
 }
 
 void MpvVideoPlayer::onEndFile(const mpv_event_end_file &end)
@@ -365,6 +392,15 @@ void MpvVideoPlayer::requestEofCheck()
     mpv_get_property_async(h, tag(Reply::EofCheck, m_loadSeq), mpv::kEofReached, MPV_FORMAT_FLAG);
 }
 
+void MpvVideoPlayer::holdPictures()
+{
+    // Black until the new file's own pictures come.
+    if (m_renderer)
+        m_renderer->holdPictures();
+    if (m_view)
+        m_view->update();
+}
+
 void MpvVideoPlayer::onFrameReady()
 {
     m_framePosted = false;
@@ -399,8 +435,7 @@ void MpvVideoPlayer::startLoad(bool playWhenLoaded)
     m_duration = 0;
     m_failureTimer.stop();
     m_loadClock.start();
-    if (m_view)
-        m_view->blankUntilNextFrame();
+    holdPictures();
 
     setState(PlayStateTransitioning, true);
     if (isSpecialFile(m_url)) {
@@ -454,8 +489,7 @@ void MpvVideoPlayer::close()
     m_position = 0;
     m_duration = 0;
     command({mpv::kStop});
-    if (m_view)
-        m_view->blankUntilNextFrame();
+    holdPictures();
     setState(PlayStateEmpty);
 }
 

@@ -106,7 +106,9 @@ private:
     void onFileLoaded();
     void onEndFile(const mpv_event_end_file &end);
     void onPropertyChange(const mpv_event_property &property);
+    void onPictureInfo(const mpv_event &event);
     void onFrameReady();
+    void holdPictures();
 
     void startLoad(bool playWhenLoaded);
     void loadFailed();
@@ -125,7 +127,7 @@ private:
     int m_state = PlayStateEmpty;
     QString m_uiMode = QStringLiteral("full");
     bool m_autoStart = true;
-    int m_volume = 50;
+    int m_volume = kDesignVolume;
     bool m_mute = false;
     bool m_loop = false;
     double m_position = 0;

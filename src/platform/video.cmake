@@ -6,6 +6,7 @@ target_sources(tessa_platform PRIVATE
   mpvplayer.h mpvplayer.cpp
   mpvteardown.h mpvteardown.cpp
   framerenderer.h framerenderer.cpp
+  picturetransform.h picturetransform.cpp
   videoview.h videoview.cpp
   controlbar.h controlbar.cpp
 )

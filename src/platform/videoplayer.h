@@ -83,4 +83,17 @@ signals:
 
 using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(QWidget *parent)>;
 
+// A player's volume when it is made.
+inline constexpr int kDesignVolume = 50;
+
+// The user's sound on / off (the M key, the control bar's button). Sound turned on at volume
+// 0, as "Mute audio" leaves a player, would stay silent, so it comes back at the design volume.
+inline void toggleSound(VideoPlayer &player)
+{
+    const bool turningOn = player.mute();
+    if (turningOn && player.volume() == 0)
+        player.setVolume(kDesignVolume);
+    player.setMute(!turningOn);
+}
+
 } // namespace tessa

@@ -1,9 +1,11 @@
 #include "videoview.h"
 
 #include "framerenderer.h"
+#include "picturetransform.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace tessa {
 
@@ -23,27 +25,30 @@ void VideoView::setRenderer(FrameRenderer *renderer)
 
 void VideoView::showNewFrame()
 {
-    if (isVisible() && !size().isEmpty())
-        repaint();
+    if (!m_visible.isEmpty())
+        repaint(m_visible);
 }
 
-void VideoView::blankUntilNextFrame()
+QRect VideoView::visibleRect() const
 {
-    m_blankSerial = m_renderer ? m_renderer->framesRendered() : 0;
-    update();
+    if (!isVisible() || window()->isMinimized())
+        return {};
+    const QScreen *screen = this->screen();
+    const QRect global(mapToGlobal(QPoint(0, 0)), size());
+    const QRect onScreen = screen ? global & screen->virtualGeometry() : global;
+    return onScreen.isEmpty() ? QRect() : onScreen.translated(-global.topLeft());
 }
 
 void VideoView::paintEvent(QPaintEvent *)
 {
+    // Qt clips the painting to the region asked for, which for a new picture is the part of
+    // the view on the screen; the picture is scaled to the whole view under that clip.
     QPainter painter(this);
     bool drawn = false;
     if (m_renderer) {
         m_renderer->withNewestFrame([&](const QImage &image, quint64 serial) {
-            if (image.isNull() || (m_blankSerial && *m_blankSerial == serial))
+            if (image.isNull())
                 return;
-            m_blankSerial.reset();
-            // The image is drawn at the view's size in device pixels; while a resize is in
-            // flight it may differ, and is then scaled once.
             painter.drawImage(rect(), image);
             drawn = true;
             if (serial != m_lastSerial) {
@@ -62,10 +67,64 @@ void VideoView::resizeEvent(QResizeEvent *event)
     updateTargetSize();
 }
 
+void VideoView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    updateTargetSize();
+}
+
+void VideoView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateTargetSize();
+}
+
+void VideoView::watchWindow()
+{
+    // Moving or minimising the window changes what can be seen of the view without any event
+    // of the view's own.
+    QWidget *top = window();
+    if (top == m_watchedWindow || top == this)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool VideoView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::WindowStateChange:
+        case QEvent::Show:
+        case QEvent::Hide:
+            updateTargetSize();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void VideoView::updateTargetSize()
 {
-    if (m_renderer)
-        m_renderer->setTargetSize(size() * devicePixelRatio());
+    const QRect visible = visibleRect();
+    if (visible != m_visible) {
+        m_visible = visible;
+        // What comes into sight has not been painted since it went out of it.
+        if (!m_visible.isEmpty())
+            update(m_visible);
+    }
+    if (!m_renderer)
+        return;
+    const qreal ratio = devicePixelRatio();
+    const QScreen *screen = this->screen();
+    const QSize desktop = screen ? screen->virtualSize() : size();
+    m_renderer->setTargetSize(pictureTargetSize(size() * ratio, m_visible.size() * ratio, desktop * ratio));
 }
 
 void VideoView::mousePressEvent(QMouseEvent *event)

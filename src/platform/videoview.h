@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
-
-#include <optional>
 
 namespace tessa {
 
 class FrameRenderer;
 
-// The picture: paints the renderer's newest picture, black where there is none yet, and
-// raises clicked() for a press and release of the left button on it.
+// The picture: paints the renderer's newest picture, black where there is none, and raises
+// clicked() for a press and release of the left button on it.
+//
+// Pictures are drawn and painted only where they can be seen: the renderer draws at most at
+// the size that pictureTargetSize() allows for the part of the view on the screen (nothing for
+// a view off the screen or minimised), and each new picture repaints only that part. A window
+// given an absurd size therefore costs what one the size of the screen does.
 class VideoView : public QWidget
 {
     Q_OBJECT
@@ -23,8 +27,8 @@ public:
     // paint under X11, so each new picture is painted at once.
     void showNewFrame();
     quint64 framesPainted() const { return m_framesPainted; }
-    // Shows black until the renderer has a new picture (a new file or none).
-    void blankUntilNextFrame();
+    // The part of the view that lies on the screen, in the view's coordinates.
+    QRect visibleRect() const;
 
 signals:
     void clicked();
@@ -32,15 +36,20 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateTargetSize();
+    void watchWindow();
 
     FrameRenderer *m_renderer = nullptr;
+    QPointer<QWidget> m_watchedWindow;
+    QRect m_visible;
     quint64 m_lastSerial = 0;
-    std::optional<quint64> m_blankSerial;
     quint64 m_framesPainted = 0;
     bool m_pressed = false;
 };

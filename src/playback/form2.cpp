@@ -250,7 +250,7 @@ void Form2::addKeys()
     };
     key(QKeySequence(Qt::Key_Left), [seekBy] { seekBy(-kSeekStepSeconds); });
     key(QKeySequence(Qt::Key_Right), [seekBy] { seekBy(kSeekStepSeconds); });
-    key(QKeySequence(Qt::Key_M), [this] { m_player->setMute(!m_player->mute()); });
+    key(QKeySequence(Qt::Key_M), [this] { toggleSound(*m_player); });
     key(QKeySequence(Qt::Key_N), [this] {
         if (m_context.options.playOnlyCount())
             m_sequencer->NextMedia();

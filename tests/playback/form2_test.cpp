@@ -273,6 +273,12 @@ TEST_F(PlayerWindow, KeysPauseSeekMuteMoveOnAndClose)
     EXPECT_TRUE(player.mute());
     QTest::keyClick(form, Qt::Key_M);
     EXPECT_FALSE(player.mute());
+    // "Mute audio" leaves the volume at 0: sound turned on comes back at the design volume.
+    player.setVolume(0);
+    player.setMute(true);
+    QTest::keyClick(form, Qt::Key_M);
+    EXPECT_FALSE(player.mute());
+    EXPECT_EQ(player.volume(), 50);
 
     ASSERT_TRUE(rig.settle());
     QTest::keyClick(form, Qt::Key_N);

@@ -2,6 +2,7 @@
 // sequencing rules rely on, failures, teardown and the controls.
 #include "controlbar.h"
 #include "mpvplayer.h"
+#include "picturecheck.h"
 #include "testpaths.h"
 #include "videoview.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,8 @@
 #include <memory>
 
 using namespace tessa;
+using tessa::testing::fittedPicture;
+using tessa::testing::quarterColours;
 
 namespace {
 
@@ -30,6 +34,11 @@ constexpr int kWaitMs = 15000;
 QString clip(const QString &extension)
 {
     return QStringLiteral(TESSA_TEST_DATA_DIR "/clips/clip.") + extension;
+}
+
+QString oddClip(const char *name)
+{
+    return QStringLiteral(TESSA_TEST_DATA_DIR "/clips/odd/") + QLatin1String(name);
 }
 
 MpvPlayerOptions optionsWith(QList<MpvOption> extra = {})
@@ -495,6 +504,12 @@ TEST(Widget, ControlBarWorksWithTheMouse)
     QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(0, volume->height() / 2));
     EXPECT_EQ(p->volume(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("volume").toDouble() == 0; }, kWaitMs));
+    // Sound turned on at volume 0 would stay silent: it comes back at the design volume.
+    QTest::mouseClick(child("mute"), Qt::LeftButton);
+    EXPECT_FALSE(p->mute());
+    EXPECT_EQ(p->volume(), 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("volume").toDouble() == 50; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("mute") == "no"; }, kWaitMs));
     EXPECT_EQ(p.states, (States{9, 3, 2, 3, 1}));
 }
 
@@ -547,4 +562,122 @@ TEST(Widget, PicturesArePaintedAtTheViewsSize)
     EXPECT_EQ(p->currentFrame().size(), p->videoView()->size() * p->videoView()->devicePixelRatio());
     p->widget()->resize(200, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->currentFrame().size() == QSize(200, 300); }, kWaitMs));
+}
+
+// ---------------------------------------------------------------------------------------
+// What the picture shows: videos stored sideways upright, black for a file without a
+// picture, and never more pixels than the screen shows of the view.
+
+struct Turned
+{
+    const char *file;
+    bool portrait;       // the picture is shown turned by a quarter
+    const char *quarters; // what the four quarters show, upright, row by row
+};
+
+class Rotation : public ::testing::TestWithParam<Turned>
+{
+};
+
+TEST_P(Rotation, TaggedVideosPlayUprightInTheViewsShape)
+{
+    // Phone videos are stored as landscape pictures with a tag that says how to turn them.
+    const Turned turned = GetParam();
+    Player p(optionsWith(), QSize(320, 240));
+    p->setUiMode(QStringLiteral("none"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(oddClip(turned.file));
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesShown() >= 3; }, kWaitMs));
+    const QImage frame = p->currentFrame();
+    ASSERT_EQ(frame.size(), p->videoView()->size() * p->videoView()->devicePixelRatio());
+    // A 16:9 picture, or 9:16 once turned, fitted whole into the view.
+    const QRect picture = fittedPicture(frame.size(), turned.portrait ? 9.0 / 16.0 : 16.0 / 9.0);
+    EXPECT_EQ(quarterColours(frame, picture).toStdString(), turned.quarters);
+    if (turned.portrait) {
+            EXPECT_EQ(tessa::testing::colourName(frame.pixelColor(picture.left() / 2, frame.height() / 2)).toStdString(), "black");
+        EXPECT_EQ(tessa::testing::colourName(frame.pixelColor((picture.right() + frame.width()) / 2, frame.height() / 2)).toStdString(),
+                  "black");
+    }
+    EXPECT_EQ(p.states, (States{PlayStateTransitioning, PlayStatePlaying}));
+}
+
+// As ffmpeg and mpv's own outputs show these files: ffmpeg's "rotate=90" tag turns the
+// picture a quarter to the left.
+INSTANTIATE_TEST_SUITE_P(Tags, Rotation,
+                         ::testing::Values(Turned{"upright.mp4", false, "red green blue white"},
+                                           Turned{"rotate-90.mp4", true, "green white red blue"},
+                                           Turned{"rotate-180.mp4", false, "white blue green red"},
+                                           Turned{"rotate-270.mp4", true, "blue red white green"}),
+                         [](const ::testing::TestParamInfo<Turned> &info) {
+                             return QString::fromLatin1(info.param.file).section('.', 0, 0).replace('-', '_').toStdString();
+                         });
+
+TEST(Pictures, ASoundOnlyFileAfterAVideoShowsBlackThenTheNextVideoShowsAgain)
+{
+    Player p(optionsWith(), QSize(320, 240));
+    p->setUiMode(QStringLiteral("none"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(oddClip("upright.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesShown() >= 3; }, kWaitMs));
+
+    QList<double> positions;
+    QObject::connect(p.player.get(), &MpvVideoPlayer::positionChanged, [&](double s) { positions.append(s); });
+    p->setUrl(oddClip("sound-only.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->playState() == PlayStatePlaying && !positions.isEmpty() && positions.last() > 0.3; }, kWaitMs));
+    const QImage shown = p->videoView()->grab().toImage();
+    QStringList colours;
+    for (int y = 1; y < 4; ++y)
+        for (int x = 1; x < 4; ++x)
+            colours.append(tessa::testing::colourName(shown.pixelColor(shown.width() * x / 4, shown.height() * y / 4)));
+    EXPECT_EQ(colours.join(' ').toStdString(), QStringList(9, QStringLiteral("black")).join(' ').toStdString());
+
+    const quint64 before = p->framesShown();
+    p->setUrl(oddClip("rotate-180.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesShown() > before; }, kWaitMs));
+    const QImage frame = p->currentFrame();
+    EXPECT_EQ(quarterColours(frame, fittedPicture(frame.size(), 16.0 / 9.0)).toStdString(), "white blue green red");
+}
+
+TEST(Pictures, AViewTallerThanTheScreenIsDrawnNoLargerThanTheScreenShowsOfIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Player p(optionsWith(), QSize(300, 200));
+    p->setUiMode(QStringLiteral("none"));
+    p->widget()->move(screen.topLeft());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesShown() >= 3; }, kWaitMs));
+
+    // Thirty times the screen's height, as a height typed with a zero too many gives.
+    const QSize tall(300, screen.height() * 30);
+    p->widget()->resize(tall);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->videoView()->size() == tall; }, kWaitMs));
+    const qreal ratio = p->videoView()->devicePixelRatio();
+    const auto tallShape = [&](QSize size) {
+        return !size.isEmpty() && std::abs(double(size.width()) / size.height() - 300.0 / tall.height()) <= 1.0 / size.height();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tallShape(p->currentFrame().size()); }, kWaitMs))
+        << "drawn at " << p->currentFrame().width() << "x" << p->currentFrame().height();
+    EXPECT_EQ(p->currentFrame().height(), screen.height() * ratio);
+    EXPECT_EQ(p->videoView()->visibleRect(), QRect(0, 0, 300, screen.height()));
+
+    // Off the screen nothing is drawn; back on it, drawing goes on.
+    QList<double> positions;
+    QObject::connect(p.player.get(), &MpvVideoPlayer::positionChanged, [&](double s) { positions.append(s); });
+    p->widget()->resize(300, 200);
+    p->widget()->move(screen.right() + 100, screen.top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->videoView()->visibleRect().isEmpty(); }, kWaitMs));
+    positions.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.size() >= 3; }, kWaitMs)); // a picture on its way
+    const quint64 rendered = p->framesRendered();
+    positions.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.size() >= 10; }, kWaitMs));
+    EXPECT_EQ(p->framesRendered(), rendered);
+    p->widget()->move(screen.topLeft());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() > rendered + 2; }, kWaitMs));
+    EXPECT_EQ(p->currentFrame().size(), QSize(300, 200) * ratio);
 }

@@ -1,5 +1,7 @@
 #include "controlbar.h"
+#include "fakevideoplayer.h"
 #include "mpvoptions.h"
+#include "picturetransform.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,6 +70,107 @@ TEST(MpvBaseOptions, LeavesAlsaOutWithoutADeviceAndKeepsTheEndObservable)
     EXPECT_EQ(value(base, "keep-open"), "yes");
     EXPECT_EQ(value(base, "terminal"), "no");
     EXPECT_EQ(value(base, "vo"), "libmpv");
+    // The software renderer cannot turn pictures; the engine must not hand it turned ones.
+    EXPECT_EQ(value(base, "video-rotate"), "no");
+}
+
+TEST(PictureTargetSize, NoLargerThanTheScreenShowsAndNothingUnseen)
+{
+    const QSize screen(1920, 1080);
+    const struct
+    {
+        QSize view, visible, drawn;
+    } cases[] = {
+        {{447, 361}, {447, 361}, {447, 361}},      // on the screen
+        {{447, 361}, {447, 100}, {447, 361}},      // partly below the edge: as sharp as the rest
+        {{1920, 1080}, {1920, 1080}, {1920, 1080}}, // the whole screen
+        {{447, 361}, {0, 0}, {0, 0}},              // off the screen
+        {{0, 0}, {0, 0}, {0, 0}},
+        {{445, 32746}, {445, 1080}, {15, 1080}},   // Height 500000: its own shape, screen high
+        {{445, 32746}, {445, 300}, {4, 300}},      // ... and only 300 rows of it on the screen
+        {{33333, 361}, {1920, 361}, {1920, 21}},   // Width 500000
+        {{40000, 40000}, {1920, 1080}, {1080, 1080}},
+        {{1, 100000}, {1, 1080}, {1, 1080}},       // never below one pixel
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pictureTargetSize(c.view, c.visible, screen), c.drawn) << c.view.width() << "x" << c.view.height();
+}
+
+TEST(QuarterTurnDegrees, RoundsAnyAngleToTheNearestQuarterTurn)
+{
+    const struct
+    {
+        double degrees;
+        int quarter;
+    } cases[] = {{0, 0}, {90, 90}, {180, 180}, {270, 270}, {360, 0}, {-90, 270}, {450, 90},
+                 {44, 0}, {46, 90}, {-1, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(quarterTurnDegrees(c.degrees), c.quarter) << c.degrees;
+}
+
+TEST(TurnPicture, TurnsClockwiseEveryPixelIntoPlace)
+{
+    // 3 x 2 pixels numbered 1..6 row by row; each turn read back row by row.
+    QImage source(3, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i)
+        source.setPixel(i % 3, i / 3, uint(i + 1));
+    const struct
+    {
+        int degrees;
+        QSize size;
+        QList<uint> pixels;
+    } cases[] = {
+        {0, {3, 2}, {1, 2, 3, 4, 5, 6}},
+        {90, {2, 3}, {4, 1, 5, 2, 6, 3}},
+        {180, {3, 2}, {6, 5, 4, 3, 2, 1}},
+        {270, {2, 3}, {3, 6, 2, 5, 1, 4}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(turnedSize(source.size(), c.degrees), c.size) << c.degrees;
+        QImage target(c.size, QImage::Format_RGB32);
+        turnPicture(source, target, c.degrees);
+        QList<uint> pixels;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x)
+                pixels.append(target.pixel(x, y) & 0xffffff);
+        EXPECT_EQ(pixels, c.pixels) << c.degrees;
+    }
+    // Tiles of a larger picture meet without a seam: four quarter turns give it back.
+    QImage large(150, 77, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, uint(y * 1000 + x));
+    QImage turned = large;
+    for (int i = 0; i < 4; ++i) {
+        QImage next(turnedSize(turned.size(), 90), QImage::Format_RGB32);
+        turnPicture(turned, next, 90);
+        turned = next;
+    }
+    EXPECT_EQ(turned, large);
+}
+
+TEST(ToggleSound, TurningSoundOnAtVolumeZeroGivesTheDesignVolume)
+{
+    const struct
+    {
+        bool mute;
+        int volume;
+        bool muteAfter;
+        int volumeAfter;
+    } cases[] = {
+        {true, 0, false, 50},  // as "Mute audio" leaves a player
+        {true, 30, false, 30},
+        {false, 0, true, 0},   // turning it off changes no volume
+        {false, 30, true, 30},
+    };
+    for (const auto &c : cases) {
+        tessa::testing::FakeVideoPlayer player;
+        player.setVolume(c.volume);
+        player.setMute(c.mute);
+        toggleSound(player);
+        EXPECT_EQ(player.mute(), c.muteAfter) << c.mute << " " << c.volume;
+        EXPECT_EQ(player.volume(), c.volumeAfter) << c.mute << " " << c.volume;
+    }
 }
 
 class ControlBarMouse : public ::testing::Test

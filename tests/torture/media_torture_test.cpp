@@ -1,9 +1,11 @@
-// Player windows on media that cannot be played, on special files with video names and on
-// files that vanish while they play: through the real engine, every window moves on by the
-// sequencing rules, goes empty when the list is used up, and nothing hangs or shows a message.
+// Player windows on media that cannot be played, on special files with video names, on files
+// that vanish while they play, and on the odd but good videos that real disks hold: through
+// the real engine, every window moves on by the sequencing rules, goes empty when the list is
+// used up, and nothing hangs, aborts or shows a message.
 #include "fakemessageboxes.h"
 #include "form2.h"
 #include "mpvplayer.h"
+#include "picturecheck.h"
 #include "playbackcontroller.h"
 #include "playlistsource.h"
 #include "playoptions.h"
@@ -12,10 +14,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,75 @@ TEST(TortureMedia, FilesDeletedOrCutShortWhilePlayingEndAndTheWindowMovesOn)
     EXPECT_TRUE(playing(last));
     EXPECT_EQ(handed.paths.mid(0, 6), (QStringList{deleted, cut, last, deleted, cut, last}))
         << handed.paths.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(playback.boxes.shown.isEmpty()) << playback.boxes.texts().join(QLatin1Char(';')).toStdString();
+}
+
+TEST(TortureMedia, OddVideosPlayInRealWindowsUprightAndNoneEndsTheProgram)
+{
+    // Sideways phone videos, odd, tiny and extreme sizes, 10-bit and newer codecs, non-square
+    // pixels and a file without a picture, each in a player window of its own size. Any of
+    // them that made the engine abort would end this test program here.
+    const QString odd = QStringLiteral(TESSA_TEST_DATA_DIR "/clips/odd/");
+    const QStringList pictures{odd + "rotate-90.mp4",      odd + "rotate-180.mp4",  odd + "rotate-270.mp4",
+                               odd + "odd-321x241.avi",    odd + "odd-321x241-rotate-90.mp4",
+                               odd + "one-pixel.mp4",      odd + "one-pixel.avi",   odd + "wide-2048x16.mp4",
+                               odd + "tall-16x2048.mp4",   odd + "h264-10bit.mp4",  odd + "hevc-10bit.mp4",
+                               odd + "vp9.mp4",            odd + "vp9.mkv",         odd + "av1.mp4",
+                               odd + "non-square-pixels.mp4"};
+    const QString soundOnly = odd + "sound-only.mp4";
+    QStringList items = pictures;
+    items.insert(4, soundOnly);
+    for (const QString &path : std::as_const(items))
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    RealPlayback playback(items, 3);
+    playback.options.width = QStringLiteral("3015"); // odd sizes of window too: 201 pixels
+    playback.options.height = QStringLiteral("2985");
+    playback.button.click();
+    ASSERT_EQ(playback.windows().size(), 3);
+    HandedOut handed(playback.windows());
+
+    // Per file: whether a picture of its own was painted while its window held it, and what the
+    // quarters of a sideways clip showed.
+    QHash<QString, bool> painted;
+    QHash<QString, QString> quarters;
+    QHash<Form2 *, QString> heldUrl;
+    QHash<Form2 *, quint64> framesAtLoad;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (Form2 *window : playback.windows()) {
+            auto &player = static_cast<MpvVideoPlayer &>(window->player());
+            const QString url = player.url();
+            if (url != heldUrl.value(window)) {
+                heldUrl[window] = url;
+                framesAtLoad[window] = player.framesShown();
+            }
+            if (url.isEmpty() || player.framesShown() <= framesAtLoad.value(window))
+                continue;
+            painted[url] = true;
+            if (url.contains(QLatin1String("/rotate-")) && !quarters.contains(url)) {
+                const QImage frame = player.currentFrame();
+                const double aspect = url.endsWith(QLatin1String("180.mp4")) ? 16.0 / 9.0 : 9.0 / 16.0;
+                quarters[url] = quarterColours(frame, fittedPicture(frame.size(), aspect));
+            }
+        }
+    });
+    watch.start();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playback.allEmpty(); }, kWaitMs))
+        << "still busy with: " << playback.windows()[0]->player().url().toStdString();
+    watch.stop();
+    QStringList sorted = handed.paths;
+    sorted.sort();
+    QStringList expected = items;
+    expected.sort();
+    EXPECT_EQ(sorted, expected) << "every file is handed out exactly once";
+    for (const QString &path : pictures)
+        EXPECT_TRUE(painted.value(path)) << "no picture of " << path.toStdString();
+    EXPECT_FALSE(painted.value(soundOnly)) << "a file without a picture shows none";
+    EXPECT_EQ(quarters.value(odd + "rotate-90.mp4").toStdString(), "green white red blue");
+    EXPECT_EQ(quarters.value(odd + "rotate-180.mp4").toStdString(), "white blue green red");
+    EXPECT_EQ(quarters.value(odd + "rotate-270.mp4").toStdString(), "blue red white green");
     EXPECT_TRUE(playback.boxes.shown.isEmpty()) << playback.boxes.texts().join(QLatin1Char(';')).toStdString();
 }
 
