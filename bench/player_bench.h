@@ -30,6 +30,8 @@ double processCpuSeconds();
 double childrenCpuSeconds();
 double residentMb();
 double peakResidentMb();
+// A memory figure of /proc/self/status ("VmRSS", "RssAnon", "RssShmem", ...) in MB.
+double statusFieldMb(const char *field);
 
 // Prints one figure as "name value".
 void printFigure(const char *name, double value, int decimals = 3);
