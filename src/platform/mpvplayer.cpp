@@ -444,11 +444,14 @@ void MpvVideoPlayer::startLoad(bool playWhenLoaded)
         // a file that is not there.
         loadFailed();
     } else if (engine()) {
-        // With keep-open, a pause taken at the end of the last file would carry over.
-        setFlag(mpv::kPause, !playWhenLoaded);
         // Absolute, so that no relative name is read as one of the engine's protocols.
         const QByteArray file = QFile::encodeName(QFileInfo(m_url).absoluteFilePath());
         command({mpv::kLoadFile, file.constData(), mpv::kReplace}, tag(Reply::Load, m_loadSeq));
+        // With keep-open the engine pauses at the end of a file, and that pause carries over
+        // into the next one. Written before the load, our pause could be overtaken by the
+        // engine's own, taken a moment after it reported the end: the next file then sat
+        // paused at 0:00 for good. Written after the load, it is the last word.
+        setFlag(mpv::kPause, !playWhenLoaded);
     } else {
         loadFailed();
     }

@@ -212,6 +212,24 @@ TEST(PlayStates, PlayAfterTheEndStartsAgainFromTheStart)
     EXPECT_EQ(p.states, (States{9, 3, 8, 3, 8}));
 }
 
+TEST(PlayStates, EveryFileLoadedAtAnEndPlaysToItsEnd)
+{
+    // As a window with a queue does: each end loads the next file at once. The engine pauses
+    // at an end a moment after reporting it; that pause must never hold the next file.
+    Player p(optionsWith({{"speed", "4"}}), QSize(40, 30));
+    const QStringList files{oddClip("one-pixel.mp4"), oddClip("wide-2048x16.mp4")};
+    constexpr int kLoads = 24;
+    int loads = 1;
+    QObject::connect(p.player.get(), &VideoPlayer::playStateChanged, p.player.get(), [&](int) {
+        if (p->playState() == PlayStateMediaEnded && loads < kLoads)
+            p->setUrl(files[loads++ % 2]);
+    });
+    p->setUrl(files[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.states.count(PlayStateMediaEnded) == kLoads; }, kWaitMs))
+        << loads << " loads, " << p.states.count(PlayStateMediaEnded) << " ends; the last at "
+        << p->engineProperty("time-pos").toStdString() << " s, pause " << p->engineProperty("pause").toStdString();
+}
+
 TEST(PlayStates, ClosingEmptyPathAndStopWhenEmptyGiveEmpty)
 {
     enum Way { Close, EmptyPath };

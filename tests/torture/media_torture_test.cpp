@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace tessa::testing {
 namespace {
 
@@ -224,6 +228,56 @@ TEST(TortureMedia, OddVideosPlayInRealWindowsUprightAndNoneEndsTheProgram)
     EXPECT_EQ(quarters.value(odd + "rotate-180.mp4").toStdString(), "white blue green red");
     EXPECT_EQ(quarters.value(odd + "rotate-270.mp4").toStdString(), "blue red white green");
     EXPECT_TRUE(playback.boxes.shown.isEmpty()) << playback.boxes.texts().join(QLatin1Char(';')).toStdString();
+}
+
+TEST(TortureMedia, OddVideosInViewsOfExtremeShapes)
+{
+    // Every odd file again, each in turn, in pictures one pixel high, one pixel wide, a single
+    // pixel and a few pixels: scaling them into such shapes must not end the program either.
+    const QDir odd(QStringLiteral(TESSA_TEST_DATA_DIR "/clips/odd"));
+    QStringList files;
+    for (const QString &name : odd.entryList(QDir::Files, QDir::Name))
+        files.append(odd.filePath(name));
+    ASSERT_GE(files.size(), 15);
+    const QList<QSize> shapes{{1, 1}, {1, 300}, {300, 1}, {7, 5}};
+    struct Run
+    {
+        std::unique_ptr<MpvVideoPlayer> player;
+        int next = 0;
+        QStringList ended;
+    };
+    std::vector<Run> runs;
+    MpvPlayerOptions options;
+    options.readEnvironment = false;
+    options.extra = {{"speed", "4"}};
+    for (const QSize &shape : shapes) {
+        Run run{std::make_unique<MpvVideoPlayer>(nullptr, options)};
+        run.player->setUiMode(QStringLiteral("none"));
+        run.player->setMute(true);
+        run.player->widget()->resize(shape);
+        run.player->widget()->move(10 + 310 * int(runs.size()), 10);
+        run.player->widget()->show();
+        runs.push_back(std::move(run));
+    }
+    for (Run &run : runs) {
+        MpvVideoPlayer *player = run.player.get();
+        QObject::connect(player, &VideoPlayer::playStateChanged, player, [&run, &files, player](int) {
+            if (player->playState() != PlayStateMediaEnded)
+                return;
+            run.ended.append(player->url());
+            if (++run.next < files.size())
+                player->setUrl(files[run.next]);
+        });
+        player->setUrl(files.first());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(runs.begin(), runs.end(), [&](const Run &run) { return run.ended.size() == files.size(); });
+    }, kWaitMs));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].ended.join(QLatin1Char(' ')).toStdString(), files.join(QLatin1Char(' ')).toStdString())
+            << shapes[int(i)].width() << "x" << shapes[int(i)].height();
+        EXPECT_EQ(runs[i].player->currentFrame().size(), shapes[int(i)] * runs[i].player->videoView()->devicePixelRatio());
+    }
 }
 
 } // namespace
