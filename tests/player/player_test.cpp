@@ -593,6 +593,11 @@ struct Turned
     const char *quarters; // what the four quarters show, upright, row by row
 };
 
+void PrintTo(const Turned &turned, std::ostream *out)
+{
+    *out << turned.file;
+}
+
 class Rotation : public ::testing::TestWithParam<Turned>
 {
 };
