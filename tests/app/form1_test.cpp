@@ -326,6 +326,8 @@ TEST_F(Form1Test, PlayWithGivenPathsStartsOnceThePlayListIsBuilt)
         QFile file(videos.path() + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    settings::save(Key::Option3, QStringLiteral("False"));
+    settings::save(Key::Option4, QStringLiteral("True")); // "Play in order"
     GivenPaths given;
     given.lists.folders = {videos.path() + QLatin1Char('/')};
     given.play = true;
@@ -341,8 +343,7 @@ TEST_F(Form1Test, PlayWithGivenPathsStartsOnceThePlayListIsBuilt)
     QStringList captions;
     for (const Form2 *window : form.playback->windows())
         captions.append(window->windowTitle());
-    captions.sort();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.avi")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("b.avi"), QStringLiteral("a.mp4")})) << "avi comes before mp4";
     form.close();
 }
 
