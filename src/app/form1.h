@@ -28,7 +28,8 @@ class PlayListRebuilder;
 
 // The main window: the file list, the folder list, the play options and "Start Playing".
 // Form_Load prepares it from the settings store, step by step under its error trap; closing it
-// stores the folder list, closes every player window (unloading()) and ends the program.
+// stores the folder list (unless the run was started with paths), closes every player window
+// (unloading()) and ends the program.
 //
 // The constructor builds the controls only; other parts of the program reach them directly
 // (the classic form's controls were public), and wire themselves in the connect sections.
@@ -48,7 +49,6 @@ public:
     // kept for plain starts is neither mixed in nor lost. Once start-up is over, it says how
     // many paths were left out and, when asked to, starts playing. Call before Form_Load.
     void useGivenPaths(GivenPaths given);
-    bool startedWithPaths() const { return m_given.has_value(); }
 
     // Rebuilds the PlayList from the file list and the folder list (off the UI thread; the busy
     // pointer shows meanwhile and the status line counts).
