@@ -8,13 +8,15 @@
 // gives grows no faster than its input, and what it gives is written and read back unchanged.
 //
 // An input whose first byte is odd is a recipe rather than a play list, so that short inputs
-// reach what short inputs cannot: lines of megabytes, thousands of "../", runs of NUL bytes and
+// reach what short inputs cannot: lines of 256 KB, thousands of "../", runs of NUL bytes and
 // broken UTF-8. Each pair of bytes after it repeats one fragment (first byte) a number of times
-// (second byte, scaled); whatever is left over is appended as it is. Recipes stop at 1 MB.
+// (second byte, scaled); whatever is left over is appended as it is. Recipes stop at 256 KB.
 
 namespace {
 
-constexpr qsizetype kMaxRecipeBytes = 1024 * 1024;
+// Sixty-four times the longest path the system opens: a huge line for the reader, and still
+// small enough for a million runs under the sanitizers in an hour or so.
+constexpr qsizetype kMaxRecipeBytes = 256 * 1024;
 
 const QByteArray kFragments[] = {
     QByteArray("../"),          QByteArray("a/"),           QByteArray("./"),
