@@ -1,4 +1,5 @@
 #include "applicationicon.h"
+#include "commandline.h"
 #include "displaysession.h"
 #include "form1.h"
 #include "memoryupkeep.h"
@@ -12,6 +13,10 @@
 int main(int argc, char *argv[])
 {
     tessa::limitAllocatorArenas();
+    // Read before any window system is touched, so that --help works without a display.
+    std::optional<tessa::GivenPaths> given;
+    if (const std::optional<int> exitCode = tessa::takeCommandLine(argc, argv, given))
+        return *exitCode;
     // From here on a logout or a `kill` closes the main window instead of ending the program
     // on the spot; the close itself waits until start-up is over.
     tessa::catchQuitSignals();
@@ -29,6 +34,8 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(tessa::applicationIcon());
 
     tessa::Form1 form;
+    if (given)
+        form.useGivenPaths(std::move(*given));
     // Closing the main window ends the program, with whatever other window is still open.
     QObject::connect(&form, &tessa::Form1::unloading, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.Form_Load();

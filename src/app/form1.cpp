@@ -6,6 +6,7 @@
 #include "fileexists.h"
 #include "geometry.h"
 #include "listeditor.h"
+#include "messageboxes.h"
 #include "mpvplayer.h"
 #include "optionspanel.h"
 #include "playbackcontroller.h"
@@ -108,13 +109,17 @@ void Form1::Form_Load()
     // (The PlayList is a plain list, not a list view: it has no columns to create.)
     trap.step(150, [&] { createFolderListColumns(); });
 
-    QString storedFolders;
-    trap.step(152, [&] { storedFolders = settings::read(Key::Listview5); });
-    if (!storedFolders.isEmpty()) {
-        QStringList folders;
-        trap.step(154, [&] { folders = settings::folderListFromText(storedFolders); });
-        for (const QString &folder : std::as_const(folders))
-            trap.step(156, [&] { ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{folder})); });
+    if (m_given) {
+        trap.step(152, [&] { addGivenPaths(); });
+    } else {
+        QString storedFolders;
+        trap.step(152, [&] { storedFolders = settings::read(Key::Listview5); });
+        if (!storedFolders.isEmpty()) {
+            QStringList folders;
+            trap.step(154, [&] { folders = settings::folderListFromText(storedFolders); });
+            for (const QString &folder : std::as_const(folders))
+                trap.step(156, [&] { ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{folder})); });
+        }
     }
     trap.step(158, [&] { CorrelateListviewsWrapper(); });
 
@@ -126,6 +131,33 @@ void Form1::Form_Load()
     trap.step(170, [&] { options->restore(options->Option4); });
 
     applyPointers();
+    // After the window has been shown: a box or player windows must not come before it.
+    if (m_given)
+        QMetaObject::invokeMethod(this, &Form1::openGivenPaths, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths given at start.
+void Form1::useGivenPaths(GivenPaths given)
+{
+    m_given = std::move(given);
+}
+
+void Form1::addGivenPaths()
+{
+    for (const QString &file : std::as_const(m_given->lists.files))
+        ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{file}));
+    for (const QString &folder : std::as_const(m_given->lists.folders))
+        ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{folder}));
+}
+
+void Form1::openGivenPaths()
+{
+    if (m_given->lists.leftOut > 0)
+        messageBoxes().inform(AppTitle(), leftOutPathsText(m_given->lists.leftOut));
+    // The press waits for the rebuild that start-up began, and plays the list it makes.
+    if (m_given->play)
+        playback->PushButton2_Click();
 }
 
 void Form1::applyFaceColour()
@@ -338,6 +370,9 @@ void Form1::closeEvent(QCloseEvent *event)
 
 void Form1::Form_QueryUnload()
 {
+    // A run started with paths keeps its hands off the folder list stored for plain starts.
+    if (m_given)
+        return;
     Trap trap(kQueryUnloadLocation);
     QStringList folders;
     trap.step(100, [&] {

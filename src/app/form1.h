@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandline.h"
 #include "playlistsource.h"
 
 #include <QCursor>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QLabel;
@@ -26,7 +28,8 @@ class PlayListRebuilder;
 
 // The main window: the file list, the folder list, the play options and "Start Playing".
 // Form_Load prepares it from the settings store, step by step under its error trap; closing it
-// stores the folder list, closes every player window (unloading()) and ends the program.
+// stores the folder list (unless the run was started with paths), closes every player window
+// (unloading()) and ends the program.
 //
 // The constructor builds the controls only; other parts of the program reach them directly
 // (the classic form's controls were public), and wire themselves in the connect sections.
@@ -40,6 +43,12 @@ public:
 
     // Start-up. The window is to be shown only after this returns.
     void Form_Load();
+
+    // A run started with paths (the command line, "Open With") lists them in place of the
+    // stored folder list and does not store its own folder list when it closes, so the list
+    // kept for plain starts is neither mixed in nor lost. Once start-up is over, it says how
+    // many paths were left out and, when asked to, starts playing. Call before Form_Load.
+    void useGivenPaths(GivenPaths given);
 
     // Rebuilds the PlayList from the file list and the folder list (off the UI thread; the busy
     // pointer shows meanwhile and the status line counts).
@@ -120,8 +129,11 @@ private:
 
     void Form_QueryUnload();
     void applyPointers();
+    void addGivenPaths();
+    void openGivenPaths();
 
     PlayListRebuilder *m_rebuilder = nullptr;
+    std::optional<GivenPaths> m_given;
     int m_busy = 0;
     bool m_hasHandPointer = false;
     bool m_unloaded = false;

@@ -26,6 +26,23 @@ public:
     }
 };
 
+class QtFileSaveDialog final : public FileSaveDialog
+{
+public:
+    QString chooseSaveFile(QWidget *owner, const QString &title, const QString &filter,
+                           const QString &defaultSuffix) override
+    {
+        QFileDialog dialog(owner, title, QString(), filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultSuffix);
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
+    }
+};
+
 class QtFolderPicker final : public FolderPicker
 {
 public:
@@ -49,6 +66,7 @@ public:
 };
 
 FileOpenDialog *installedFileDialog = nullptr;
+FileSaveDialog *installedSaveDialog = nullptr;
 FolderPicker *installedPicker = nullptr;
 TextPrompt *installedPrompt = nullptr;
 
@@ -63,6 +81,17 @@ FileOpenDialog &fileOpenDialog()
 void setFileOpenDialog(FileOpenDialog *dialog)
 {
     installedFileDialog = dialog;
+}
+
+FileSaveDialog &fileSaveDialog()
+{
+    static QtFileSaveDialog real;
+    return installedSaveDialog ? *installedSaveDialog : real;
+}
+
+void setFileSaveDialog(FileSaveDialog *dialog)
+{
+    installedSaveDialog = dialog;
 }
 
 FolderPicker &folderPicker()

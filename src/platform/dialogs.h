@@ -13,8 +13,19 @@ class FileOpenDialog
 {
 public:
     virtual ~FileOpenDialog() = default;
-    // `filter` is a Qt name filter; an empty list means the user cancelled.
+    // `filter` holds Qt name filters separated by ";;", the first one chosen at the start; an
+    // empty list means the user cancelled.
     virtual QStringList chooseFiles(QWidget *owner, const QString &title, const QString &filter) = 0;
+};
+
+// The save dialog: returns the chosen file, or "" when cancelled. A name typed without an
+// extension gets `defaultSuffix`; replacing an existing file is confirmed first.
+class FileSaveDialog
+{
+public:
+    virtual ~FileSaveDialog() = default;
+    virtual QString chooseSaveFile(QWidget *owner, const QString &title, const QString &filter,
+                                   const QString &defaultSuffix) = 0;
 };
 
 // The modal folder picker: returns the chosen folder, or "" when cancelled or closed.
@@ -37,6 +48,8 @@ public:
 // restores the real one).
 FileOpenDialog &fileOpenDialog();
 void setFileOpenDialog(FileOpenDialog *dialog);
+FileSaveDialog &fileSaveDialog();
+void setFileSaveDialog(FileSaveDialog *dialog);
 FolderPicker &folderPicker();
 void setFolderPicker(FolderPicker *picker);
 TextPrompt &textPrompt();

@@ -15,6 +15,42 @@ namespace {
 
 constexpr QChar kNul(u'\0');
 constexpr char kExtensions[][5] = {"wmv", "flv", "avi", "mpg", "mpeg", "mov", "mp4"};
+// Containers that came after the classic seven; the dialog offers them, folder scans do not.
+constexpr char kLaterExtensions[][5] = {"mkv", "webm", "m4v", "ts"};
+constexpr char kPlayListExtensions[][5] = {"m3u8", "m3u"};
+
+// "*.[wW][mM][vV]" for "wmv": Qt's dialog matches patterns case-sensitively.
+template <std::size_t N>
+QStringList anyCasePatterns(const char (&extensions)[N][5])
+{
+    QStringList patterns;
+    for (const char *extension : extensions) {
+        QString pattern = QStringLiteral("*.");
+        for (const char *c = extension; *c; ++c) {
+            const QChar lower = QLatin1Char(*c);
+            pattern += lower.isLetter() ? QLatin1Char('[') + lower + lower.toUpper() + QLatin1Char(']') : QString(lower);
+        }
+        patterns.append(pattern);
+    }
+    return patterns;
+}
+
+// A filter shown as "Label (*.a;*.b)". Qt takes the last parenthesised group as the patterns
+// and, with the details hidden, shows what precedes it.
+template <std::size_t N>
+QString nameFilter(const QString &label, const char (&extensions)[N][5])
+{
+    QStringList shown;
+    for (const char *extension : extensions)
+        shown.append(QStringLiteral("*.") + QLatin1String(extension));
+    return QStringLiteral("%1 (%2) (%3)").arg(label, shown.join(QLatin1Char(';')),
+                                                anyCasePatterns(extensions).join(QLatin1Char(' ')));
+}
+
+QString allFilesFilter()
+{
+    return QStringLiteral("All Files (*)");
+}
 
 bool isNetworkPath(const QString &path, QChar separator)
 {
@@ -60,23 +96,39 @@ QString videoFileDialogTitle()
 
 QStringList videoFilePatterns()
 {
-    QStringList patterns;
-    for (const char *extension : kExtensions) {
-        QString pattern = QStringLiteral("*.");
-        for (const char *c = extension; *c; ++c) {
-            const QChar lower = QLatin1Char(*c);
-            pattern += QLatin1Char('[') + lower + lower.toUpper() + QLatin1Char(']');
-        }
-        patterns.append(pattern);
-    }
-    return patterns;
+    return anyCasePatterns(kExtensions);
 }
 
 QString videoFileDialogFilter()
 {
-    // Qt takes the last parenthesised group as the patterns and shows what precedes it.
-    return QStringLiteral("Supported Video Files (*.wmv;*.flv;*.avi;*.mpg;*.mpeg;*.mov;*.mp4) (%1)")
-        .arg(videoFilePatterns().join(QLatin1Char(' ')));
+    return QStringList{nameFilter(QStringLiteral("Supported Video Files"), kExtensions),
+                       nameFilter(QStringLiteral("Other Video Files"), kLaterExtensions), allFilesFilter()}
+        .join(QStringLiteral(";;"));
+}
+
+QString openPlayListTitle()
+{
+    return QStringLiteral("Open Play List");
+}
+
+QString playListOpenFilter()
+{
+    return nameFilter(QStringLiteral("Play Lists"), kPlayListExtensions) + QStringLiteral(";;") + allFilesFilter();
+}
+
+QString saveFileListTitle()
+{
+    return QStringLiteral("Save File List As");
+}
+
+QString playListSaveFilter()
+{
+    return nameFilter(QStringLiteral("Play Lists"), kPlayListExtensions);
+}
+
+QString savePlayListFailedText(const QString &reason)
+{
+    return QStringLiteral("The file list could not be saved: %1.").arg(reason);
 }
 
 QString dialogFileNameText(const QStringList &chosenPaths)

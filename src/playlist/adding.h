@@ -30,11 +30,20 @@ QString tooManyFilesText();
 
 // The file-open dialog of "Add Video File(s)".
 QString videoFileDialogTitle();
-// A Qt name filter whose label is the classic one and whose patterns match the seven
-// extensions in any letter case (the dialog hides the patterns).
+// Qt name filters, each with a label and patterns that match in any letter case (the dialog
+// hides the patterns): first and chosen at the start the classic one of the seven extensions,
+// then the containers that came later (mkv, webm, m4v, ts), then all files.
 QString videoFileDialogFilter();
-// The patterns of that filter, e.g. "*.[wW][mM][vV]".
+// The patterns of the first filter, e.g. "*.[wW][mM][vV]".
 QStringList videoFilePatterns();
+
+// The dialogs of the file list's "Open Play List..." and "Save File List As...".
+QString openPlayListTitle();
+QString playListOpenFilter(); // play lists (.m3u, .m3u8), then all files
+QString saveFileListTitle();
+QString playListSaveFilter(); // extended M3U
+inline const QString kPlayListSuffix = QStringLiteral("m3u8");
+QString savePlayListFailedText(const QString &reason);
 
 // The room the dialog has for the chosen names, in characters.
 inline constexpr int kFileNameBufferSize = 30000;

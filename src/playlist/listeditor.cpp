@@ -1,9 +1,9 @@
 #include "listeditor.h"
 
 #include "adding.h"
-#include "backgroundscan.h"
 #include "dialogs.h"
 #include "errortrap.h"
+#include "listeditoroperation.h"
 #include "messageboxes.h"
 #include "pickfolder.h"
 #include "programinfo.h"
@@ -32,6 +32,7 @@ ListEditor::ListEditor(ListEditorHost host, QObject *parent) : QObject(parent), 
     m_fileViewport = m_host.fileList->viewport();
     m_folderViewport = m_host.folderList->viewport();
     connect(m_host.fileList, &QTreeWidget::itemPressed, this, &ListEditor::fileListPressed);
+    buildMenus();
 }
 
 ListEditor::~ListEditor() = default;
@@ -98,19 +99,6 @@ void ListEditor::removeSelectedEntry(QTreeWidget *list)
     if (!selected || !selected->isSelected())
         selected = list->selectedItems().value(0);
     delete selected;
-}
-
-template <typename Walk, typename Apply>
-void ListEditor::startOperation(Walk walk, Apply apply)
-{
-    const quint64 id = m_nextOperation++;
-    m_operations.push_back({id, {}});
-    BackgroundScan *scan = runInBackground(this, std::move(walk), [this, id, apply = std::move(apply)](auto result) {
-        operationReady(id, [apply, result = std::move(result)] { apply(result); });
-    });
-    if (m_host.scanProgress)
-        connect(scan, &BackgroundScan::progress, this,
-                [this](int folders, int files) { m_host.scanProgress(folders, files); });
 }
 
 void ListEditor::operationReady(quint64 id, std::function<void()> apply)

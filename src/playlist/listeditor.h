@@ -12,7 +12,9 @@
 #include <deque>
 #include <functional>
 
+class QAction;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QPushButton;
 class QTreeWidget;
@@ -39,7 +41,8 @@ struct ListEditorHost
 
 // Fills and edits the file list and the folder list: the four adding buttons, "Clear List",
 // "Load Sample/Example Videos", drops from file managers, removal by double-click and Delete,
-// and reordering the file list by dragging.
+// reordering the file list by dragging, and the lists' context menus (play lists in and out,
+// removal, clearing).
 //
 // Folder walks run on worker threads. Their results are appended in one step on the UI thread,
 // in the order the operations were started, so a list is never seen half-changed. BusyPointer
@@ -67,6 +70,17 @@ public:
 
     // Removes the selected entry unless BusyPointer shows; no rebuild.
     void removeSelectedEntry(QTreeWidget *list);
+
+    // The context menus: the file list's "Open Play List...", "Save File List As...", "Remove"
+    // and "Clear List"; the folder list's "Remove" and "Remove All". Removing and clearing do
+    // nothing while BusyPointer shows, as the keys and buttons do.
+    QMenu *fileListMenu() const { return m_fileMenu; }
+    QMenu *folderListMenu() const { return m_folderMenu; }
+    // Brings the menu's actions up to date and opens it at `position` (in the list's viewport).
+    void showListMenu(QTreeWidget *list, const QPoint &position);
+    void openPlayList();     // adds the entries of chosen play lists
+    void saveFileListAs();   // the file list as an extended M3U play list, UTF-8, absolute paths
+    void removeAllFolders(); // "Remove All" on the folder list
 
     // True while an operation started here still walks folders or waits to be applied.
     bool isWorking() const { return !m_operations.empty(); }
@@ -118,6 +132,10 @@ private:
     QCursor dragPointer();
     void setFileListPointer(const QCursor *pointer);
 
+    // Context menus (listmenus.cpp).
+    void buildMenus();
+    void updateMenus();
+
     ListEditorHost m_host;
     // Compared with, never called: the lists may be half destroyed when their last events come.
     const QObject *m_fileViewport = nullptr;
@@ -130,6 +148,15 @@ private:
     bool m_mouseIsDown = false;
     bool m_dragMoved = false; // an entry has moved since the button went down
     QPersistentModelIndex m_draggedItem;
+
+    // Owned by the lists, which go first when the main window is destroyed.
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_folderMenu = nullptr;
+    QAction *m_saveFileList = nullptr;
+    QAction *m_removeFile = nullptr;
+    QAction *m_clearFiles = nullptr;
+    QAction *m_removeFolder = nullptr;
+    QAction *m_removeAllFolders = nullptr;
 };
 
 } // namespace tessa

@@ -4,8 +4,11 @@
 #include "fakemessageboxes.h"
 #include "fakerandomsource.h"
 #include "fileexists.h"
+#include "form2.h"
+#include "givenpaths.h"
 #include "optionrestore.h"
 #include "optionspanel.h"
+#include "playbackcontroller.h"
 #include "playlistrebuild.h"
 #include "programinfo.h"
 #include "settingsstore.h"
@@ -277,6 +280,71 @@ TEST_F(Form1Test, ClosingStoresTheFolderListAndUnloadsOnce)
     form->close();
     EXPECT_EQ(settings::read(Key::Listview5), QString()) << "an empty list stores the empty text";
     EXPECT_EQ(unloading.count(), 1);
+}
+
+TEST_F(Form1Test, StartedWithPathsListsThemAndLeavesTheStoredFolderListAlone)
+{
+    QTemporaryDir videos;
+    QFile clip(videos.path() + QStringLiteral("/clip.mkv"));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    const QString stored = QStringLiteral("/stored/a/;/stored/b/;");
+    settings::save(Key::Listview5, stored);
+
+    GivenPaths given;
+    given.lists.files = {clip.fileName()};
+    given.lists.folders = {videos.path() + QLatin1Char('/')};
+    given.lists.leftOut = 2;
+    Form1 form;
+    form.useGivenPaths(given);
+    form.Form_Load();
+    EXPECT_EQ(items(form.ListView1), given.lists.files);
+    EXPECT_EQ(items(form.ListView5), given.lists.folders) << "the stored folder list is not mixed in";
+    ASSERT_TRUE(waitForIdle(form));
+    EXPECT_EQ(form.playListRebuilder().items(), given.lists.files) << "the folder holds no video of the seven kinds";
+
+    // Once start-up is over, one box counts what was left out; nothing starts playing.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 5000));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].title, AppTitle());
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("2 of the given paths could not be found or read and were left out."));
+    EXPECT_TRUE(form.playback->windows().isEmpty());
+
+    // Folders added by hand in such a run are not kept either.
+    form.ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("/by/hand/")}));
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(settings::read(Key::Listview5), stored);
+}
+
+TEST_F(Form1Test, PlayWithGivenPathsStartsOnceThePlayListIsBuilt)
+{
+    // Two videos that only the folder's scan finds: a press before the rebuild has ended would
+    // find an empty play list.
+    QTemporaryDir videos;
+    for (const char *name : {"a.mp4", "b.avi"}) {
+        QFile file(videos.path() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    settings::save(Key::Option3, QStringLiteral("False"));
+    settings::save(Key::Option4, QStringLiteral("True")); // "Play in order"
+    GivenPaths given;
+    given.lists.folders = {videos.path() + QLatin1Char('/')};
+    given.play = true;
+    Form1 form;
+    form.useGivenPaths(given);
+    form.Form_Load();
+    form.show();
+    const bool opened = QTest::qWaitFor([&] { return form.playback->windows().size() == 2 || !boxes.shown.isEmpty(); }, 20000);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(form.playback->windows().size(), 2);
+    EXPECT_EQ(form.PushButton2->text(), QStringLiteral("Stop"));
+    QStringList captions;
+    for (const Form2 *window : form.playback->windows())
+        captions.append(window->windowTitle());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("b.avi"), QStringLiteral("a.mp4")})) << "avi comes before mp4";
+    form.close();
 }
 
 TEST_F(Form1Test, SkinAppliesOnlyWhenItsFileExists)

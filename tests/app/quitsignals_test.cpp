@@ -68,37 +68,51 @@ TEST(QuitSignals, AreHeldUntilTheWindowIsNamedThenCloseItFromTheEventLoop)
 
 // The built program, ended by each signal while it runs: it exits normally, and the folder list
 // it showed is stored. The stored list has blank entries, which the program drops, so what it
-// stores at its close differs from what it read.
+// stores at its close differs from what it read. A run started with a path stores nothing: the
+// stored text stays exactly as it was.
 TEST(QuitSignals, EndTheRealProgramWithTheFolderListStored)
 {
-    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(number);
-        // What the tests were started with ignoring (a background job ignores SIGINT), the
-        // program is started ignoring too, and rightly keeps ignoring.
-        struct sigaction inherited = {};
-        if (::sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
-            continue;
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        settings::resetForTesting();
-        settings::save(Key::Snapshot, QStringLiteral("recorded"));
-        settings::save(Key::Listview5, QStringLiteral("/srv/a/;;  ;/srv/b/;"));
+    const QString stored = QStringLiteral("/srv/a/;;  ;/srv/b/;");
+    QTemporaryDir given;
+    const struct
+    {
+        QStringList arguments;
+        QString storedAfter;
+    } starts[] = {
+        {{}, QStringLiteral("/srv/a/;/srv/b/;")},
+        {{given.path()}, stored},
+    };
+    for (const auto &start : starts) {
+        for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(number);
+            SCOPED_TRACE(start.arguments.join(QLatin1Char(' ')).toStdString());
+            // What the tests were started with ignoring (a background job ignores SIGINT), the
+            // program is started ignoring too, and rightly keeps ignoring.
+            struct sigaction inherited = {};
+            if (::sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+                continue;
+            QTemporaryDir config;
+            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+            settings::resetForTesting();
+            settings::save(Key::Snapshot, QStringLiteral("recorded"));
+            settings::save(Key::Listview5, stored);
 
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(TESSA_PROGRAM), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return catches(program.processId(), number); }, 20000))
-            << "the program never caught the signal";
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), number), 0);
-        ASSERT_TRUE(program.waitForFinished(20000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_EQ(settings::read(Key::Listview5), QStringLiteral("/srv/a/;/srv/b/;"));
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            program.setProcessEnvironment(environment);
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QStringLiteral(TESSA_PROGRAM), start.arguments);
+            ASSERT_TRUE(program.waitForStarted(10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return catches(program.processId(), number); }, 20000))
+                << "the program never caught the signal";
+            ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), number), 0);
+            ASSERT_TRUE(program.waitForFinished(20000));
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), 0);
+            EXPECT_EQ(settings::read(Key::Listview5), start.storedAfter);
+        }
     }
     settings::resetForTesting();
 }

@@ -89,29 +89,45 @@ TEST(FolderEntry, EndsInOneSeparatorAndRootsStayRoots)
         EXPECT_EQ(folderEntryFor(c.chosen, c.separator), c.entry);
 }
 
-TEST(FileDialogFilter, ShowsTheClassicLabelAndMatchesAnyLetterCase)
+TEST(FileDialogFilter, ClassicFilterFirstThenLaterContainersThenAllFilesInAnyLetterCase)
 {
     Tree tree;
-    tree.files({"Clip.AVI", "b.mp4", "c.MpEg", "d.txt", "e.avi.txt", "f.WMV"});
+    tree.files({"Clip.AVI", "b.mp4", "c.MpEg", "d.txt", "e.avi.txt", "f.WMV", "g.MKV", "h.webm", "i.m4v", "j.Ts",
+                "k.mts", "noext"});
     QFileDialog dialog(nullptr, videoFileDialogTitle(), tree.root(), videoFileDialogFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(types, nullptr);
-    EXPECT_EQ(types->currentText(),
-              QStringLiteral("Supported Video Files (*.wmv;*.flv;*.avi;*.mpg;*.mpeg;*.mov;*.mp4)"));
     auto *model = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
+    EXPECT_EQ(types->currentIndex(), 0) << "the classic filter is the one chosen at the start";
     EXPECT_EQ(model->nameFilters(), videoFilePatterns());
 
-    QStringList matched;
-    for (const QString &name : QDir(tree.root()).entryList(QDir::Files, QDir::Name)) {
-        for (const QString &pattern : videoFilePatterns()) {
-            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(name).hasMatch())
-                matched.append(name);
+    const struct
+    {
+        const char *label;
+        QStringList matched;
+    } filters[] = {
+        {"Supported Video Files (*.wmv;*.flv;*.avi;*.mpg;*.mpeg;*.mov;*.mp4)", {"Clip.AVI", "b.mp4", "c.MpEg", "f.WMV"}},
+        {"Other Video Files (*.mkv;*.webm;*.m4v;*.ts)", {"g.MKV", "h.webm", "i.m4v", "j.Ts"}},
+        {"All Files", QDir(tree.root()).entryList(QDir::Files, QDir::Name)},
+    };
+    ASSERT_EQ(types->count(), int(std::size(filters)));
+    for (int i = 0; i < types->count(); ++i) {
+        EXPECT_EQ(types->itemText(i), QString::fromUtf8(filters[i].label));
+        dialog.selectNameFilter(dialog.nameFilters().at(i));
+        QStringList matched;
+        for (const QString &name : QDir(tree.root()).entryList(QDir::Files, QDir::Name)) {
+            for (const QString &pattern : model->nameFilters()) {
+                if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(name).hasMatch()) {
+                    matched.append(name);
+                    break;
+                }
+            }
         }
+        EXPECT_EQ(matched, filters[i].matched) << filters[i].label;
     }
-    EXPECT_EQ(matched, (QStringList{"Clip.AVI", "b.mp4", "c.MpEg", "f.WMV"}));
 }
 
 TEST(PickFolderResult, RootKeepsItsSeparatorOthersLoseTheirs)

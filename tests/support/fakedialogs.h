@@ -31,6 +31,26 @@ public:
     QStringList filters;
 };
 
+class FakeFileSaveDialog final : public FileSaveDialog
+{
+public:
+    FakeFileSaveDialog() { setFileSaveDialog(this); }
+    ~FakeFileSaveDialog() override { setFileSaveDialog(nullptr); }
+
+    QString chooseSaveFile(QWidget *, const QString &title, const QString &filter, const QString &defaultSuffix) override
+    {
+        titles.append(title);
+        filters.append(filter);
+        suffixes.append(defaultSuffix);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+
+    QStringList answers;
+    QStringList titles;
+    QStringList filters;
+    QStringList suffixes;
+};
+
 class FakeFolderPicker final : public FolderPicker
 {
 public:
