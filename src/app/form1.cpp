@@ -49,6 +49,7 @@ Form1::Form1(QWidget *parent)
     connectPlayList();
     connectPlayback();
     connectListEditing();
+    connectFit();
     // Whatever ends the program (a session logout, say) stores the folder list as a close would.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_unloaded)
@@ -327,7 +328,8 @@ void Form1::setOwnPointer(QWidget *widget, const QCursor *pointer)
 void Form1::applyPointers()
 {
     const QList<QPushButton *> buttons{PushButton1, PushButton2, PushButton3, PushButton4,
-                                       PushButton5, PushButton6, PushButton15, PushButton21};
+                                       PushButton5, PushButton6, PushButton15, PushButton21,
+                                       options->fitButton};
     if (isBusy()) {
         // The hourglass over the whole window: a child with a pointer of its own (a push button's
         // hand, a field's text cursor) would otherwise show that instead.

@@ -126,6 +126,10 @@ private:
     void connectPlayList();
     void connectPlayback();
     void connectListEditing();
+    // form1fit.cpp
+    void connectFit();
+    void updateFitButton();
+    void fitWindowsToScreen();
 
     void Form_QueryUnload();
     void applyPointers();

@@ -1,6 +1,9 @@
 #include "optionrules.h"
 
+#include "geometry.h"
 #include "numeric.h"
+
+#include <cmath>
 
 namespace tessa {
 
@@ -44,6 +47,17 @@ std::optional<QString> validationMessage(OptionField field, const QString &text)
         break; // any number: the play-length rule takes what it is given
     }
     return std::nullopt;
+}
+
+QString pixelSizeTip(OptionField field, const QString &text)
+{
+    if (!isNumeric(text))
+        return {};
+    const double twips = toDouble(text);
+    if (std::abs(twips) > 1e12)
+        return {};
+    const QString pixels = QString::number(std::llround(twips / kTwipsPerPixel));
+    return pixels + (field == OptionField::Text1 ? QStringLiteral(" pixels high") : QStringLiteral(" pixels wide"));
 }
 
 QString playOnlyHelpText(const QString &option2Caption, const QString &label2Caption)

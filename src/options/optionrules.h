@@ -19,6 +19,10 @@ enum class OptionField {
 // Only a warning: the text itself is never changed.
 std::optional<QString> validationMessage(OptionField field, const QString &text);
 
+// The window size that a size field's twips make on the screen, as its tooltip shows it:
+// "391 pixels high", "447 pixels wide"; nothing for text that is not a number.
+QString pixelSizeTip(OptionField field, const QString &text);
+
 // The help shown by the "?" button of "Play only", built from the two captions it names.
 QString playOnlyHelpText(const QString &option2Caption, const QString &label2Caption);
 

@@ -104,9 +104,13 @@ void OptionsPanel::buildControls()
 {
     // Created in the order the Tab key should visit them.
     Frame1 = frame(QStringLiteral("Height For All"), "Frame1", this);
-    Text1 = field(QStringLiteral("5865"), "Text1", 72, Frame1);
+    Text1 = field(QStringLiteral("5865"), "Text1", 64, Frame1);
     Frame2 = frame(QStringLiteral("Width For All"), "Frame2", this);
-    Text2 = field(QStringLiteral("6705"), "Text2", 72, Frame2);
+    Text2 = field(QStringLiteral("6705"), "Text2", 64, Frame2);
+    fitButton = button<QPushButton>(QStringLiteral("Fit"), "fitButton", this);
+    fitButton->setAutoDefault(false);
+    fitButton->setFixedWidth(fitButton->fontMetrics().horizontalAdvance(fitButton->text()) + 18);
+    fitButton->setToolTip(QStringLiteral("Sizes the windows so that those of the next start fit the screen"));
     Frame3 = frame(QStringLiteral("Play Options"), "Frame3", this);
     Check1 = button<QCheckBox>(QStringLiteral("Play videos over and over again (loop)"), "Check1", Frame3);
 
@@ -152,7 +156,7 @@ void OptionsPanel::layOutControls()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(3);
     // Room to spare goes evenly between the rows; without it (a roomier style) they close up.
-    auto addRow = [rows](std::initializer_list<std::pair<QGroupBox *, int>> frames) {
+    auto addRow = [rows](std::initializer_list<std::pair<QWidget *, int>> frames) {
         if (rows->count() > 0)
             rows->addStretch(1);
         auto *row = new QHBoxLayout;
@@ -165,7 +169,10 @@ void OptionsPanel::layOutControls()
     frameRow(Frame1)->addWidget(Text1);
     frameRow(Frame2)->addWidget(Text2);
     frameRow(Frame3)->addWidget(Check1);
-    addRow({{Frame1, 0}, {Frame2, 0}, {Frame3, 1}});
+    addRow({{Frame1, 0}, {Frame2, 0}, {fitButton, 0}, {Frame3, 1}});
+    // Level with the two fields it fills.
+    if (auto *row = static_cast<QHBoxLayout *>(rows->itemAt(rows->count() - 1)->layout()))
+        row->setAlignment(fitButton, Qt::AlignBottom);
 
     frameRow(Frame4)->addWidget(Check2);
     frameRow(Frame8)->addWidget(Check5);
@@ -253,6 +260,11 @@ void OptionsPanel::connectChangeHandling()
         edit->installEventFilter(this);
     }
     connect(PushButton6, &QPushButton::clicked, this, &OptionsPanel::PushButton6_Click);
+    connect(fitButton, &QPushButton::clicked, this, &OptionsPanel::fitRequested);
+    for (QLineEdit *edit : {Text1, Text2}) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { showPixelSize(edit); });
+        showPixelSize(edit);
+    }
 }
 
 bool OptionsPanel::loopVideos() const { return Check1->isChecked(); }
@@ -312,6 +324,19 @@ void OptionsPanel::PushButton6_Click()
 {
     Trap trap(QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton6_Click "));
     trap.step(100, [&] { messageBoxes().inform(AppTitle(), playOnlyHelpText(Option2->text(), Label2->text())); });
+}
+
+void OptionsPanel::fillSize(int heightTwips, int widthTwips)
+{
+    Text1->setText(QString::number(heightTwips));
+    Text2->setText(QString::number(widthTwips));
+    validate(Text1);
+    validate(Text2);
+}
+
+void OptionsPanel::showPixelSize(QLineEdit *field)
+{
+    field->setToolTip(pixelSizeTip(field == Text1 ? OptionField::Text1 : OptionField::Text2, field->text()));
 }
 
 void OptionsPanel::store(Key key, const QString &value)

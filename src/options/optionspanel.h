@@ -55,6 +55,9 @@ public:
     // The "?" of "Play only": the help message, under its own error trap.
     void PushButton6_Click();
 
+    // Fills both sizes (twips) as if typed, stored and validated like typed values.
+    void fillSize(int heightTwips, int widthTwips);
+
     QGroupBox *Frame1 = nullptr; // "Height For All"
     QGroupBox *Frame2 = nullptr; // "Width For All"
     QGroupBox *Frame3 = nullptr; // "Play Options"
@@ -84,6 +87,11 @@ public:
 
     QLabel *Label2 = nullptr;           // " videos at a time"
     QPushButton *PushButton6 = nullptr; // "?"
+    // "Fit", beside the two sizes: asks for sizes that fit the next start's windows on the screen.
+    QPushButton *fitButton = nullptr;
+
+signals:
+    void fitRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,6 +106,7 @@ private:
     void storePlayAtTime();
     void storeRandomOption();
 
+    void showPixelSize(QLineEdit *field);
     void validateLater(QLineEdit *field);
     void validate(QLineEdit *field);
     static void selectAllFromStart(QLineEdit *field);

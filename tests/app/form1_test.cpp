@@ -459,3 +459,54 @@ TEST(FileExists, TellsWhetherAModificationTimeCanBeRead)
     EXPECT_FALSE(FileExists(QString()));
     EXPECT_FALSE(FileExists(QString::fromUtf16(u"a\0b", 3)));
 }
+
+TEST_F(Form1Test, FitSizesTheNextStartsWindowsToTheScreen)
+{
+    const auto form = load();
+    ASSERT_TRUE(waitForIdle(*form));
+    QPushButton *fit = form->options->fitButton;
+    EXPECT_FALSE(fit->isEnabled()) << "nothing to fit while the play list is empty";
+
+    QTemporaryDir videos;
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"}) {
+        QFile file(videos.path() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    form->ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{videos.path() + QLatin1Char('/')}));
+    form->CorrelateListviewsWrapper();
+    if (form->playListRebuilder().isRunning()) {
+        EXPECT_FALSE(fit->isEnabled()) << "nor while it is being rebuilt";
+    }
+    ASSERT_TRUE(waitForIdle(*form));
+    ASSERT_EQ(form->playList().count(), 5);
+    ASSERT_TRUE(fit->isEnabled());
+
+    // Every window of the next start, laid out in rows as the start lays them, ends inside the
+    // screen's available area; fewer windows at a time get larger ones.
+    const QRect area = form->screen()->availableGeometry();
+    const auto bottomOfRows = [&](int count) {
+        const int width = form->options->playerWidth().toInt() / 15;
+        const int height = form->options->playerHeight().toInt() / 15;
+        int left = 0, top = 0;
+        for (int i = 1; i < count; ++i) {
+            left += width;
+            if (left + width > area.width()) {
+                left = 0;
+                top += height;
+            }
+        }
+        return top + height;
+    };
+    QTest::mouseClick(fit, Qt::LeftButton);
+    const int allWidth = form->options->playerWidth().toInt();
+    EXPECT_LE(bottomOfRows(5), area.height());
+    EXPECT_LE(allWidth / 15, area.width());
+    EXPECT_EQ(settings::read(Key::Width), form->options->playerWidth()) << "stored as typed";
+
+    form->options->Option2->click();
+    form->options->Text4->setText(QStringLiteral("2"));
+    QTest::mouseClick(fit, Qt::LeftButton);
+    EXPECT_GT(form->options->playerWidth().toInt(), allWidth);
+    EXPECT_LE(bottomOfRows(2), area.height());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+}

@@ -50,3 +50,25 @@ TEST(OptionCaptions, Check2LeavesNineteenBlanksForText3)
     EXPECT_TRUE(captions::kCheck2.startsWith(captions::kCheck2BeforeGap + QString(captions::kCheck2GapBlanks, QLatin1Char(' '))
                                              + QStringLiteral("seconds")));
 }
+
+TEST(OptionSizeTip, SaysTheWindowSizeInPixels)
+{
+    struct Case
+    {
+        OptionField field;
+        const char *text;
+        const char *tip;
+    };
+    const Case cases[] = {
+        {OptionField::Text1, "5865", "391 pixels high"},
+        {OptionField::Text2, "6705", "447 pixels wide"},
+        {OptionField::Text2, " 50 ", "3 pixels wide"},
+        {OptionField::Text1, "577.5", "39 pixels high"}, // half a pixel rounds up, as a window system rounds
+        {OptionField::Text1, "1.5e4", "1000 pixels high"},
+        {OptionField::Text1, "", ""},
+        {OptionField::Text2, "wide", ""},
+        {OptionField::Text2, "1e300", ""}, // no window is that wide; nothing to say
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pixelSizeTip(c.field, QString::fromLatin1(c.text)), QString::fromLatin1(c.tip)) << c.text;
+}

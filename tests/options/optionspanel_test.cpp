@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -288,4 +289,30 @@ TEST_F(OptionsPanelTest, TheRealMessageBoxTakingTheFocusDoesNotValidateAgain)
     QTest::qWait(300);
     EXPECT_EQ(closed, 1);
     setMessageBoxes(&boxes);
+}
+
+TEST_F(OptionsPanelTest, FitAsksForSizesAndFillsBothAsTyped)
+{
+    QSignalSpy asked(&panel, &OptionsPanel::fitRequested);
+    EXPECT_EQ(panel.Text1->toolTip(), QStringLiteral("391 pixels high"));
+    EXPECT_EQ(panel.Text2->toolTip(), QStringLiteral("447 pixels wide"));
+    QTest::mouseClick(panel.fitButton, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+
+    panel.fillSize(7875, 12240);
+    EXPECT_EQ(panel.playerHeight(), QStringLiteral("7875"));
+    EXPECT_EQ(panel.playerWidth(), QStringLiteral("12240"));
+    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("7875"));
+    EXPECT_EQ(settings::read(Key::Width), QStringLiteral("12240"));
+    EXPECT_EQ(panel.Text1->toolTip(), QStringLiteral("525 pixels high"));
+    EXPECT_EQ(panel.Text2->toolTip(), QStringLiteral("816 pixels wide"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // Validated as typed values are: a size below the minimum says so.
+    panel.fillSize(300, 40);
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Must be 570 or higher."), QStringLiteral("Must be 50 or higher.")}));
+
+    // The tips follow typing, and say nothing for text that is not a size.
+    panel.Text2->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(panel.Text2->toolTip().isEmpty());
 }
