@@ -3,25 +3,42 @@
 #include "geometry.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
 
 namespace tessa {
 
 namespace {
 
-class PrimaryScreen final : public ScreenGeometry
+class WindowScreen final : public ScreenGeometry
 {
 public:
-    int widthTwips() const override { return pixelsToTwips(size().width()); }
-    int heightTwips() const override { return pixelsToTwips(size().height()); }
+    int widthTwips() const override { return pixelsToTwips(geometry().width()); }
+    int heightTwips() const override { return pixelsToTwips(geometry().height()); }
+    QPoint originTwips() const override
+    {
+        const QPoint corner = geometry().topLeft();
+        return {pixelsToTwips(corner.x()), pixelsToTwips(corner.y())};
+    }
+
+    QPointer<const QWidget> window;
 
 private:
-    static QSize size()
+    QRect geometry() const
     {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen ? screen->geometry().size() : QSize();
+        const QScreen *screen = window ? window->screen() : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry() : QRect();
     }
 };
+
+WindowScreen &real()
+{
+    static WindowScreen screen;
+    return screen;
+}
 
 ScreenGeometry *installed = nullptr;
 
@@ -29,13 +46,17 @@ ScreenGeometry *installed = nullptr;
 
 ScreenGeometry &screenGeometry()
 {
-    static PrimaryScreen primary;
-    return installed ? *installed : primary;
+    return installed ? *installed : real();
 }
 
 void setScreenGeometry(ScreenGeometry *screen)
 {
     installed = screen;
+}
+
+void setScreenWindow(const QWidget *window)
+{
+    real().window = window;
 }
 
 } // namespace tessa

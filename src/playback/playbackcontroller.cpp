@@ -30,8 +30,10 @@ PlaybackController::PlaybackController(QAbstractButton *button, const PlayOption
       m_busy(std::move(busy)),
       m_makePlayer(std::move(makePlayer))
 {
-    if (m_button)
+    if (m_button) {
         connect(m_button, &QAbstractButton::clicked, this, &PlaybackController::PushButton2_Click);
+        setScreenWindow(m_button->window());
+    }
     // The answer is in long before the first press, so that no placement waits for it.
     FrameExtents::instance().ask(FrameKind::Resizable);
 }
@@ -224,11 +226,13 @@ void PlaybackController::openWindow(int index, RowPlacement &placement, Trap &tr
         trap.step(176, [&] { player.setVolume(volume); });
     }
 
-    // The size the window really has, which may be more than was asked.
+    // The size the window really has, which may be more than was asked. Rows start at the
+    // top-left corner of the main window's screen.
     trap.step(178, [&] {
         WindowFrame frame = form->frame();
-        const QPoint position = placement.place(frame.width(), frame.height(), screenGeometry().widthTwips());
-        frame.move(position.x(), position.y());
+        const ScreenGeometry &screen = screenGeometry();
+        const QPoint position = placement.place(frame.width(), frame.height(), screen.widthTwips());
+        frame.move(screen.originTwips().x() + position.x(), screen.originTwips().y() + position.y());
     });
     // Shown once sized and placed: a window manager honours a position given before the window
     // maps, and nothing flickers across the screen.

@@ -74,36 +74,48 @@ TEST_F(PlayerWindow, ResizeRuleFitsThePlayerWhileFramedOnly)
     EXPECT_EQ(form->playerWidth(), bareWidth) << "once bare, no resize changes the player";
 }
 
-TEST_F(PlayerWindow, ThreeWindowsInARowCloseUpWhenTheirFramesGo)
+TEST(PlayerWindowRows, ThreeWindowsInARowCloseUpWhenTheirFramesGo)
 {
-    const int w = 6705, h = 5865;
-    rig.screen.width = w * 7 / 2;
-    rig.options.hideSeconds = QStringLiteral("0.05");
-    rig.options.count = QStringLiteral("5");
-    rig.playList.items = {"/v/1.mp4", "/v/2.mp4", "/v/3.mp4", "/v/4.mp4", "/v/5.mp4"};
-    rig.press();
-    const QList<Form2 *> forms = rig.controller.windows();
-    ASSERT_EQ(forms.size(), 5);
-    // The hiding timers fire by themselves.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return std::all_of(forms.begin(), forms.end(), [](Form2 *form) { return form->chromeHidden(); });
-    }, 10000));
-    // Window 4 starts row 2 at left 0; window 5, second of its row, has MeCount 0.
-    const int expectedLeft[] = {0, w - 250, 2 * w - 450, 0, w - 50};
-    const int expectedTop[] = {0, 0, 0, h - 1140, h - 1140};
-    for (int i = 0; i < 5; ++i) {
-        Form2 *form = forms[i];
-        EXPECT_NEAR(form->frame().left(), expectedLeft[i], kPixel) << "window " << i;
-        EXPECT_NEAR(form->frame().top(), expectedTop[i], kPixel) << "window " << i;
-        EXPECT_NEAR(form->frame().width(), w - 50, kPixel) << "window " << i;
-        EXPECT_NEAR(form->frame().height(), h - 570, kPixel) << "window " << i;
-        EXPECT_EQ(form->frame().borderStyle(), BorderNone);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->player().uiMode(), "none");
-        EXPECT_FALSE(form->timer1().isEnabled());
-        EXPECT_EQ(form->timer1().interval(), 0);
+    // On the main window's screen, wherever that lies on the desktop: its top-left corner is
+    // the row start, and "left is not 0" means not at its left edge.
+    for (const QPoint origin : {QPoint(0, 0), QPoint(1920 * 15, 300 * 15)}) {
+        SCOPED_TRACE(::testing::Message() << "screen at " << origin.x() << ", " << origin.y());
+        PlaybackRig rig;
+        const int w = 6705, h = 5865;
+        rig.screen.width = w * 7 / 2;
+        rig.screen.origin = origin;
+        rig.options.hide = true;
+        rig.options.hideSeconds = QStringLiteral("0.05");
+        rig.options.count = QStringLiteral("5");
+        rig.playList.items = {"/v/1.mp4", "/v/2.mp4", "/v/3.mp4", "/v/4.mp4", "/v/5.mp4"};
+        rig.press();
+        const QList<Form2 *> forms = rig.controller.windows();
+        ASSERT_EQ(forms.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(forms[i]->frame().left(), origin.x() + (i % 3) * w, kPixel) << "window " << i;
+            EXPECT_NEAR(forms[i]->frame().top(), origin.y() + (i / 3) * h, kPixel) << "window " << i;
+        }
+        // The hiding timers fire by themselves.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(forms.begin(), forms.end(), [](Form2 *form) { return form->chromeHidden(); });
+        }, 10000));
+        // Window 4 starts row 2 at the screen's left edge; window 5, second of its row, has MeCount 0.
+        const int expectedLeft[] = {0, w - 250, 2 * w - 450, 0, w - 50};
+        const int expectedTop[] = {0, 0, 0, h - 1140, h - 1140};
+        for (int i = 0; i < 5; ++i) {
+            Form2 *form = forms[i];
+            EXPECT_NEAR(form->frame().left(), origin.x() + expectedLeft[i], kPixel) << "window " << i;
+            EXPECT_NEAR(form->frame().top(), origin.y() + expectedTop[i], kPixel) << "window " << i;
+            EXPECT_NEAR(form->frame().width(), w - 50, kPixel) << "window " << i;
+            EXPECT_NEAR(form->frame().height(), h - 570, kPixel) << "window " << i;
+            EXPECT_EQ(form->frame().borderStyle(), BorderNone);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->player().uiMode(), "none");
+            EXPECT_FALSE(form->timer1().isEnabled());
+            EXPECT_EQ(form->timer1().interval(), 0);
+        }
+        EXPECT_EQ(forms[4]->MeCount, 0) << "second window of the second row";
     }
-    EXPECT_EQ(forms[4]->MeCount, 0) << "second window of the second row";
 }
 
 TEST_F(PlayerWindow, HidingTicksHeldBehindAnErrorReportRunTheHidingOnce)
