@@ -104,12 +104,14 @@ void OptionsPanel::buildControls()
 {
     // Created in the order the Tab key should visit them.
     Frame1 = frame(QStringLiteral("Height For All"), "Frame1", this);
-    Text1 = field(QStringLiteral("5865"), "Text1", 64, Frame1);
+    Text1 = field(QStringLiteral("5865"), "Text1", 72, Frame1);
     Frame2 = frame(QStringLiteral("Width For All"), "Frame2", this);
-    Text2 = field(QStringLiteral("6705"), "Text2", 64, Frame2);
-    fitButton = button<QPushButton>(QStringLiteral("Fit"), "fitButton", this);
+    Text2 = field(QStringLiteral("6705"), "Text2", 52, Frame2);
+    // Inside the frame, whose caption makes it wider than its field anyway: the row has no
+    // room for one more control.
+    fitButton = button<QPushButton>(QStringLiteral("Fit"), "fitButton", Frame2);
     fitButton->setAutoDefault(false);
-    fitButton->setFixedWidth(fitButton->fontMetrics().horizontalAdvance(fitButton->text()) + 18);
+    fitButton->setFixedWidth(fitButton->fontMetrics().horizontalAdvance(fitButton->text()) + 26);
     fitButton->setToolTip(QStringLiteral("Sizes the windows so that those of the next start fit the screen"));
     Frame3 = frame(QStringLiteral("Play Options"), "Frame3", this);
     Check1 = button<QCheckBox>(QStringLiteral("Play videos over and over again (loop)"), "Check1", Frame3);
@@ -156,7 +158,7 @@ void OptionsPanel::layOutControls()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(3);
     // Room to spare goes evenly between the rows; without it (a roomier style) they close up.
-    auto addRow = [rows](std::initializer_list<std::pair<QWidget *, int>> frames) {
+    auto addRow = [rows](std::initializer_list<std::pair<QGroupBox *, int>> frames) {
         if (rows->count() > 0)
             rows->addStretch(1);
         auto *row = new QHBoxLayout;
@@ -167,12 +169,13 @@ void OptionsPanel::layOutControls()
     };
 
     frameRow(Frame1)->addWidget(Text1);
-    frameRow(Frame2)->addWidget(Text2);
+    {
+        QHBoxLayout *row = frameRow(Frame2);
+        row->addWidget(Text2);
+        row->addWidget(fitButton);
+    }
     frameRow(Frame3)->addWidget(Check1);
-    addRow({{Frame1, 0}, {Frame2, 0}, {fitButton, 0}, {Frame3, 1}});
-    // Level with the two fields it fills.
-    if (auto *row = static_cast<QHBoxLayout *>(rows->itemAt(rows->count() - 1)->layout()))
-        row->setAlignment(fitButton, Qt::AlignBottom);
+    addRow({{Frame1, 0}, {Frame2, 0}, {Frame3, 1}});
 
     frameRow(Frame4)->addWidget(Check2);
     frameRow(Frame8)->addWidget(Check5);
