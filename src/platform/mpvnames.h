@@ -15,6 +15,7 @@ inline constexpr const char *kLoopFile = "loop-file";
 // clockwise turn that shows the picture upright.
 inline constexpr const char *kCurrentVideoTrack = "current-tracks/video";
 inline constexpr const char *kDemuxRotation = "demux-rotation";
+inline constexpr const char *kSpeed = "speed";
 
 // Commands.
 inline constexpr const char *kLoadFile = "loadfile";
@@ -22,9 +23,20 @@ inline constexpr const char *kReplace = "replace";
 inline constexpr const char *kSeek = "seek";
 inline constexpr const char *kAbsolute = "absolute";
 inline constexpr const char *kStop = "stop";
+inline constexpr const char *kFrameStep = "frame-step";
+inline constexpr const char *kFrameBackStep = "frame-back-step";
+inline constexpr const char *kShowText = "show-text";
+inline constexpr const char *kScreenshotRaw = "screenshot-raw";
+inline constexpr const char *kVideoOnly = "video"; // a screenshot of the video without OSD or subtitles
 
 // Fields of command results.
 inline constexpr const char *kPlaylistEntryId = "playlist_entry_id";
+// screenshot-raw's picture.
+inline constexpr const char *kWidth = "w";
+inline constexpr const char *kHeight = "h";
+inline constexpr const char *kStride = "stride";
+inline constexpr const char *kFormat = "format";
+inline constexpr const char *kData = "data";
 
 // Option values.
 inline constexpr const char *kYes = "yes";

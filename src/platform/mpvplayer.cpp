@@ -77,6 +77,7 @@ MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
     // Queued like every other event of the player: a window that closes itself on a click
     // may then destroy the player right away, outside the mouse event.
     connect(m_view, &VideoView::clicked, this, &VideoPlayer::clicked, Qt::QueuedConnection);
+    connect(m_view, &VideoView::doubleClicked, this, &VideoPlayer::doubleClicked, Qt::QueuedConnection);
     connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
         const bool playing = m_state == PlayStatePlaying || (m_state == PlayStateTransitioning && m_playWhenLoaded);
         playing ? pause() : play();
@@ -225,6 +226,10 @@ void MpvVideoPlayer::handleEvent(const mpv_event &event)
 void MpvVideoPlayer::onReply(const mpv_event &event)
 {
     const auto kind = static_cast<Reply>(event.reply_userdata >> kKindShift);
+    if (kind == Reply::Picture) {
+        onPicture(event); // asked for and answered whatever the load
+        return;
+    }
     if (kind == Reply::None || (event.reply_userdata & kSeqMask) != (m_loadSeq & kSeqMask))
         return;
     switch (kind) {
@@ -279,6 +284,7 @@ void MpvVideoPlayer::onReply(const mpv_event &event)
         onPictureInfo(event);
         break;
     case Reply::None:
+    case Reply::Picture:
         break;
     }
 }
@@ -694,6 +700,90 @@ void MpvVideoPlayer::command(std::initializer_list<const char *> args, quint64 r
     const int rc = mpv_command_async(h, replyTag, argv.data());
     if (rc < 0 && (replyTag >> kKindShift) == static_cast<quint64>(Reply::Load))
         loadFailed();
+}
+
+void MpvVideoPlayer::setSpeed(double speed)
+{
+    if (!std::isfinite(speed))
+        return;
+    // The engine's own range.
+    m_speed = std::clamp(speed, 0.01, 100.0);
+    setNumber(mpv::kSpeed, m_speed);
+}
+
+void MpvVideoPlayer::stepFrame(bool back)
+{
+    // Only while paused: on a playing video the engine would pause, behind the play state.
+    if (m_state != PlayStatePaused || !m_loaded)
+        return;
+    ++m_actionSeq;
+    command({back ? mpv::kFrameBackStep : mpv::kFrameStep});
+}
+
+void MpvVideoPlayer::showText(const QString &text, int ms)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray duration = QByteArray::number(std::max(0, ms));
+    // Level 0: shown although the engine's own OSD messages are off (osd-level=0).
+    command({mpv::kShowText, utf8.constData(), duration.constData(), "0"});
+}
+
+void MpvVideoPlayer::grabPicture()
+{
+    mpv_handle *h = engine();
+    if (!h || !m_loaded) {
+        QMetaObject::invokeMethod(this, [this] { emit pictureGrabbed(QImage()); }, Qt::QueuedConnection);
+        return;
+    }
+    const char *args[] = {mpv::kScreenshotRaw, mpv::kVideoOnly, nullptr};
+    if (mpv_command_async(h, tag(Reply::Picture, 0), args) < 0)
+        QMetaObject::invokeMethod(this, [this] { emit pictureGrabbed(QImage()); }, Qt::QueuedConnection);
+}
+
+void MpvVideoPlayer::onPicture(const mpv_event &event)
+{
+    QImage picture;
+    const auto *reply = static_cast<mpv_event_command *>(event.data);
+    if (event.error >= 0 && reply->result.format == MPV_FORMAT_NODE_MAP) {
+        qint64 width = 0, height = 0, stride = 0;
+        QByteArray format;
+        const mpv_byte_array *data = nullptr;
+        const mpv_node_list *map = reply->result.u.list;
+        for (int i = 0; i < map->num; ++i) {
+            const mpv_node &value = map->values[i];
+            const char *key = map->keys[i];
+            if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kWidth) == 0)
+                width = value.u.int64;
+            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kHeight) == 0)
+                height = value.u.int64;
+            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kStride) == 0)
+                stride = value.u.int64;
+            else if (value.format == MPV_FORMAT_STRING && std::strcmp(key, mpv::kFormat) == 0)
+                format = value.u.string;
+            else if (value.format == MPV_FORMAT_BYTE_ARRAY && std::strcmp(key, mpv::kData) == 0)
+                data = value.u.ba;
+        }
+        // "bgr0" and "bgra" are 32-bit pixels in memory order B, G, R, X: Qt's (A)RGB32 on a
+        // little-endian machine.
+        const bool known = format == "bgr0" || format == "bgra";
+        if (known && data && width > 0 && height > 0 && stride >= width * 4 && data->size >= size_t(stride * height)) {
+            const QImage view(static_cast<const uchar *>(data->data), int(width), int(height), int(stride),
+                              format == "bgra" ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            picture = view.copy(); // the engine frees its data after this event
+        }
+    }
+    emit pictureGrabbed(picture);
+}
+
+void MpvVideoPlayer::setNotice(const QString &text)
+{
+    if (m_view)
+        m_view->setNotice(text);
+}
+
+QString MpvVideoPlayer::notice() const
+{
+    return m_view ? m_view->notice() : QString();
 }
 
 VideoPlayerFactory mpvVideoPlayerFactory(MpvPlayerOptions options)

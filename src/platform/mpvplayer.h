@@ -75,6 +75,14 @@ public:
     double duration() const override { return m_duration; }
     QWidget *widget() override { return m_widget; }
     quint64 framesShown() const override;
+    double speed() const override { return m_speed; }
+    void setSpeed(double speed) override;
+    void stepFrame(bool back) override;
+    void showText(const QString &text, int ms) override;
+    void grabPicture() override;
+    bool failedToLoad() const override { return m_failed && !m_url.isEmpty(); }
+    void setNotice(const QString &text) override;
+    QString notice() const override;
 
     // New pictures drawn by the renderer (painted or not).
     quint64 framesRendered() const;
@@ -109,6 +117,7 @@ private:
     void onPictureInfo(const mpv_event &event);
     void onFrameReady();
     void holdPictures();
+    void onPicture(const mpv_event &event);
 
     void startLoad(bool playWhenLoaded);
     void loadFailed();
@@ -130,6 +139,7 @@ private:
     int m_volume = kDesignVolume;
     bool m_mute = false;
     bool m_loop = false;
+    double m_speed = 1;
     double m_position = 0;
     double m_duration = 0;
 

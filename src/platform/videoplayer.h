@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -76,9 +77,30 @@ public:
     // How many new pictures have been painted so far (for measuring; 0 where nothing paints).
     virtual quint64 framesShown() const { return 0; }
 
+    // What the window's keys and menu ask beyond the classic control's operations.
+    virtual double speed() const = 0; // 1 is normal
+    virtual void setSpeed(double speed) = 0;
+    // One picture forward (or back) while paused: moves the position and raises no play state.
+    virtual void stepFrame(bool back) = 0;
+    // A short text over the picture for `ms` milliseconds, drawn by the engine into its
+    // pictures, so that nothing is drawn while no text shows.
+    virtual void showText(const QString &text, int ms) = 0;
+    // Asks for the current picture at the video's own size, without any text over it; the
+    // answer comes as pictureGrabbed() (a null image when there is no picture).
+    virtual void grabPicture() = 0;
+    // True once the current path has turned out not to play (its load failed), until another
+    // path is given or the player is closed.
+    virtual bool failedToLoad() const = 0;
+    // A text of ours over a black picture (the engine draws nothing once a load has failed);
+    // the empty text takes it away.
+    virtual void setNotice(const QString &text) = 0;
+    virtual QString notice() const = 0;
+
 signals:
     void playStateChanged(int newState);
     void clicked();
+    void doubleClicked();
+    void pictureGrabbed(const QImage &picture);
 };
 
 using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(QWidget *parent)>;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tessa {
 
 VideoView::VideoView(QWidget *parent) : QWidget(parent)
@@ -57,8 +59,30 @@ void VideoView::paintEvent(QPaintEvent *)
             }
         });
     }
-    if (!drawn)
+    if (!drawn) {
         painter.fillRect(rect(), Qt::black);
+        if (!m_notice.isEmpty())
+            drawNotice(painter);
+    }
+}
+
+void VideoView::setNotice(const QString &text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    update();
+}
+
+void VideoView::drawNotice(QPainter &painter)
+{
+    // Large enough to read across a room in a big window, never larger than a small one holds.
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(height() / 14, 10, 28));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const int margin = std::max(4, width() / 20);
+    painter.drawText(rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, m_notice);
 }
 
 void VideoView::resizeEvent(QResizeEvent *event)
@@ -131,6 +155,14 @@ void VideoView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
+}
+
+void VideoView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double-click is still a press (and its release a click).
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
 }
 
 void VideoView::mouseReleaseEvent(QMouseEvent *event)

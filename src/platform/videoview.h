@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 namespace tessa {
 
 class FrameRenderer;
@@ -29,9 +31,13 @@ public:
     quint64 framesPainted() const { return m_framesPainted; }
     // The part of the view that lies on the screen, in the view's coordinates.
     QRect visibleRect() const;
+    // A text of ours, drawn over the picture where there is none (black); empty: none.
+    void setNotice(const QString &text);
+    QString notice() const { return m_notice; }
 
 signals:
     void clicked();
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,11 +46,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateTargetSize();
     void watchWindow();
+    void drawNotice(QPainter &painter);
 
     FrameRenderer *m_renderer = nullptr;
     QPointer<QWidget> m_watchedWindow;
@@ -52,6 +60,7 @@ private:
     quint64 m_lastSerial = 0;
     quint64 m_framesPainted = 0;
     bool m_pressed = false;
+    QString m_notice;
 };
 
 } // namespace tessa

@@ -273,7 +273,8 @@ int WindowFrame::state() const
 {
     if (m_window->isMinimized())
         return WindowMinimized;
-    if (m_window->isMaximized() || m_window->isFullScreen())
+    // Full screen is a view of its own, not a classic window state.
+    if (m_window->isMaximized() && !m_window->isFullScreen())
         return WindowMaximized;
     return WindowNormal;
 }

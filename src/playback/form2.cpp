@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "errortrap.h"
+#include "fullscreenview.h"
 #include "geometry.h"
 #include "geometryrules.h"
 #include "mediasequencer.h"
@@ -8,9 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
-#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +19,6 @@ namespace tessa {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr double kSeekStepSeconds = 5;
 
 // The window's background takes the system colour of button faces; the player window has no
 // option buttons, check boxes, frames or labels of its own to colour.
@@ -63,10 +60,20 @@ Form2::Form2(const PlaybackContext &context, const VideoPlayerFactory &makePlaye
     });
     m_timer1.whenTicked(this, [this] {
         if (!m_closed)
-            Timer1_Timer();
+            onTimer1Tick();
     });
     connect(&FrameExtents::instance(), &FrameExtents::learned, this, &Form2::frameExtentsLearned);
+    connect(m_player.get(), &VideoPlayer::doubleClicked, this, [this] {
+        // While HideChrome is on, the first click of the two has closed the window already.
+        if (!m_closed && !m_context.options.hideChrome())
+            setFullScreenView(!isFullScreenView());
+    });
+    connect(m_player.get(), &VideoPlayer::pictureGrabbed, this, &Form2::onPictureGrabbed);
+    connect(m_player.get(), &VideoPlayer::playStateChanged, this, &Form2::updateNotice);
+    m_fullScreen = new FullScreenView(this, *m_player);
+    connect(m_fullScreen, &FullScreenView::changed, this, &Form2::fullScreenChanged);
     addKeys();
+    watchPicture();
 }
 
 Form2::~Form2()
@@ -98,8 +105,12 @@ void Form2::fitPlayerWidget()
 {
     // The player may be larger than the client area (the allowances are fixed twips, not the
     // real frame); it is clipped to it.
-    if (QWidget *picture = m_player->widget())
-        picture->setGeometry(0, 0, twipsToPixels(m_playerWidth), twipsToPixels(m_playerHeight));
+    if (QWidget *picture = m_player->widget()) {
+        if (isFullScreenView())
+            picture->setGeometry(rect()); // the player keeps the video's proportions in it
+        else
+            picture->setGeometry(0, 0, twipsToPixels(m_playerWidth), twipsToPixels(m_playerHeight));
+    }
 }
 
 void Form2::applyMinimumSize()
@@ -140,7 +151,7 @@ void Form2::frameExtentsLearned()
     // The window was sized with the extents known then (those of the main window, when the
     // window manager had not yet answered for a resizable one): it keeps the outer size asked.
     if (m_closed || m_chromeHidden || !m_sizedWith || frame().borderStyle() == BorderNone
-        || frame().state() != WindowNormal)
+        || frame().state() != WindowNormal || isFullScreenView())
         return;
     applyMinimumSize();
     const QMargins now = frame().extents();
@@ -172,6 +183,10 @@ void Form2::Form_Load()
 
 void Form2::Form_Resize()
 {
+    // Full screen is a view apart: the player keeps the size the window gives it, and gets it
+    // back with the window's own size on leaving.
+    if (m_fullScreen && m_fullScreen->isActive())
+        return;
     Trap trap(u"in Tessaplay2021/08/31.Form2.Form_Resize "_s);
     if (trap.test(100, [&] { return frame().state() == WindowMinimized; }))
         return;
@@ -231,35 +246,6 @@ void Form2::onPlayerClick()
         close();
 }
 
-void Form2::addKeys()
-{
-    const auto key = [this](const QKeySequence &sequence, auto action) {
-        auto *shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    key(QKeySequence(Qt::Key_Space), [this] {
-        if (m_player->playState() == PlayStatePlaying)
-            m_player->pause();
-        else if (!m_player->url().isEmpty())
-            m_player->play();
-    });
-    const auto seekBy = [this](double seconds) {
-        double target = std::max(0.0, m_player->currentPosition() + seconds);
-        if (m_player->duration() > 0)
-            target = std::min(target, m_player->duration());
-        m_player->setCurrentPosition(target);
-    };
-    key(QKeySequence(Qt::Key_Left), [seekBy] { seekBy(-kSeekStepSeconds); });
-    key(QKeySequence(Qt::Key_Right), [seekBy] { seekBy(kSeekStepSeconds); });
-    key(QKeySequence(Qt::Key_M), [this] { toggleSound(*m_player); });
-    key(QKeySequence(Qt::Key_N), [this] {
-        if (m_context.options.playOnlyCount())
-            m_sequencer->NextMedia();
-    });
-    key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
-}
-
 void Form2::learnFrameExtents()
 {
     // Where the window manager says nothing of its own (no X11 frame extents), the first
@@ -271,6 +257,8 @@ void Form2::learnFrameExtents()
 void Form2::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (isFullScreenView())
+        fitPlayerWidget();
     learnFrameExtents();
     // Our own size changes run the resize rule themselves; this catches the user's and the
     // window manager's.

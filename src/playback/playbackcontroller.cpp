@@ -66,6 +66,19 @@ void PlaybackController::closeAll()
     }
 }
 
+void PlaybackController::stopAll()
+{
+    if (m_button && m_button->text() == kStopCaption)
+        m_button->setText(m_savedStartCaption);
+    closeAll();
+}
+
+void PlaybackController::snapshotAll()
+{
+    for (Form2 *window : windows())
+        window->takeSnapshot();
+}
+
 void PlaybackController::PushButton2_Click()
 {
     // "Stop" pressed before the windows of a waiting start have opened: the start is off.
@@ -181,6 +194,9 @@ void PlaybackController::openWindow(int index, RowPlacement &placement, Trap &tr
     trap.step(130, [&] {
         form = new Form2(m_context, m_makePlayer);
         m_windows.append(form);
+        form->setWindowNumber(index);
+        connect(form, &Form2::stopAllRequested, this, &PlaybackController::stopAll, Qt::QueuedConnection);
+        connect(form, &Form2::snapshotAllRequested, this, &PlaybackController::snapshotAll);
         form->Form_Load();
     });
     if (!form)

@@ -58,6 +58,11 @@ public:
     // Closes every open player window (the stop press, and the main window's closing); a start
     // that still waits is called off.
     void closeAll();
+    // Q in a player window, "Stop All": every window closes and the button's caption goes back,
+    // whatever the PlayList holds.
+    void stopAll();
+    // Shift+S in a player window: a snapshot of every open one.
+    void snapshotAll();
 
     QList<Form2 *> windows() const;
     QString savedStartCaption() const { return m_savedStartCaption; }

@@ -3,6 +3,7 @@
 #include "videoplayer.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -45,6 +47,7 @@ public:
         m_url = path;
         m_position = 0;
         m_duration = 0;
+        m_failed = false;
         ++m_loadSerial;
         changeState(PlayStateTransitioning);
         if (!holdLoads)
@@ -124,6 +127,43 @@ public:
     }
     double duration() const override { return m_duration; }
     QWidget *widget() override { return m_widget; }
+    double speed() const override { return m_speed; }
+    void setSpeed(double speed) override
+    {
+        record(QStringLiteral("setSpeed %1").arg(speed));
+        m_speed = speed;
+    }
+    void stepFrame(bool back) override
+    {
+        record(back ? QStringLiteral("stepFrame back") : QStringLiteral("stepFrame"));
+        if (m_state == PlayStatePaused)
+            m_position = std::max(0.0, m_position + (back ? -1.0 : 1.0) / 25);
+    }
+    void showText(const QString &text, int ms) override
+    {
+        record(QStringLiteral("showText %1 %2").arg(text).arg(ms));
+        shownTexts.append(text);
+    }
+    void grabPicture() override
+    {
+        record(QStringLiteral("grabPicture"));
+        const bool hasPicture = isLoaded() && !pictureSize.isEmpty();
+        queue([this, hasPicture] {
+            QImage picture;
+            if (hasPicture) {
+                picture = QImage(pictureSize, QImage::Format_RGB32);
+                picture.fill(Qt::darkGreen);
+            }
+            emit pictureGrabbed(picture);
+        });
+    }
+    bool failedToLoad() const override { return m_failed; }
+    void setNotice(const QString &text) override
+    {
+        record(QStringLiteral("setNotice ") + text);
+        m_notice = text;
+    }
+    QString notice() const override { return m_notice; }
 
     // --- the script
     // The "engine" reaches the end of the video.
@@ -137,6 +177,7 @@ public:
     // Completes a load held by holdLoads.
     void completeLoad() { finishLoad(m_loadSerial); }
     void click() { emit clicked(); }
+    void doubleClick() { emit doubleClicked(); }
 
     int pendingEvents() const { return m_pending; }
     QStringList calls;             // every call on the seam, in order
@@ -144,6 +185,8 @@ public:
     QHash<QString, double> durations; // duration of each path once loaded (default 20 s)
     QSet<QString> unplayable;      // paths that fail to load (9, then 8)
     bool holdLoads = false;
+    QStringList shownTexts;        // every text shown over the picture
+    QSize pictureSize{320, 240};   // the video's own size, for grabbed pictures
 
 private:
     template <typename Work>
@@ -166,8 +209,15 @@ private:
         queue([this, state] { emit playStateChanged(state); });
     }
 
+    bool isLoaded() const
+    {
+        return m_state == PlayStatePlaying || m_state == PlayStatePaused || m_state == PlayStateReady
+            || m_state == PlayStateStopped || (m_state == PlayStateMediaEnded && !m_failed);
+    }
+
     void becomeEmpty()
     {
+        m_failed = false;
         m_url.clear();
         m_position = 0;
         m_duration = 0;
@@ -181,6 +231,7 @@ private:
         if (serial != m_loadSerial || m_state != PlayStateTransitioning)
             return; // another path or a close came first
         if (unplayable.contains(m_url)) {
+            m_failed = true;
             changeState(PlayStateMediaEnded);
             return;
         }
@@ -201,6 +252,9 @@ private:
     int m_volume = 50;
     bool m_mute = false;
     bool m_loop = false;
+    bool m_failed = false;
+    double m_speed = 1;
+    QString m_notice;
     double m_position = 0;
     double m_duration = 0;
     int m_loadSerial = 0;
