@@ -292,16 +292,20 @@ void Form1::connectListEditing()
 // Pointers.
 void Form1::beginBusy()
 {
-    if (++m_busy == 1)
+    if (++m_busy == 1) {
         applyPointers();
+        updateFitButton();
+    }
 }
 
 void Form1::endBusy()
 {
     if (m_busy == 0)
         return;
-    if (--m_busy == 0)
+    if (--m_busy == 0) {
         applyPointers();
+        updateFitButton();
+    }
 }
 
 void Form1::setOwnPointer(QWidget *widget, const QCursor *pointer)

@@ -13,14 +13,18 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 namespace tessa {
 
 namespace {
 
-QMargins toTwips(const QMargins &pixels)
+// Frame extents come in device pixels; twips count device-independent ones.
+QMargins toTwips(const QMargins &devicePixels, double scale)
 {
-    return {pixelsToTwips(pixels.left()), pixelsToTwips(pixels.top()), pixelsToTwips(pixels.right()),
-            pixelsToTwips(pixels.bottom())};
+    const auto twips = [scale](int pixels) { return int(std::lround(pixels / scale * kTwipsPerPixel)); };
+    return {twips(devicePixels.left()), twips(devicePixels.top()), twips(devicePixels.right()),
+            twips(devicePixels.bottom())};
 }
 
 } // namespace
@@ -36,13 +40,14 @@ void Form1::connectFit()
 
 void Form1::updateFitButton()
 {
-    // The count that Fit works from is that of a finished PlayList.
-    options->fitButton->setEnabled(!m_rebuilder->isRunning() && playList().count() > 0);
+    // The count that Fit works from is that of a finished PlayList: none while the lists are
+    // being changed (the busy periods cover the work before a rebuild).
+    options->fitButton->setEnabled(!playListPending() && playList().count() > 0);
 }
 
 void Form1::fitWindowsToScreen()
 {
-    if (m_rebuilder->isRunning())
+    if (playListPending())
         return;
     const QScreen *screen = this->screen();
     if (!screen)
@@ -52,9 +57,11 @@ void Form1::fitWindowsToScreen()
     area.width = pixelsToTwips(available.width());
     area.height = pixelsToTwips(available.height());
     area.count = windowsForNextStart(*options, playList().count());
-    // Until a player window has been decorated, the main window's frame stands in for its.
-    FrameExtents::learnFrom(this);
-    area.frame = toTwips(FrameExtents::cached());
+    // Until the window manager has told a player window's frame, the main window's stands in.
+    FrameExtents &frames = FrameExtents::instance();
+    if (!frames.isKnown(FrameKind::Resizable))
+        frames.learnFrom(this);
+    area.frame = toTwips(frames.of(FrameKind::Resizable), devicePixelRatioF());
     area.controlBarHeight = pixelsToTwips(ControlBar().sizeHint().height());
     if (const std::optional<FitSize> fit = fitWindowSize(area))
         options->fillSize(fit->height, fit->width);
