@@ -356,11 +356,14 @@ TEST_P(Unplayable, EndsWithTransitioningThenMediaEndedAfterASecond)
     EXPECT_EQ(p.states, (States{PlayStateTransitioning, PlayStateMediaEnded}));
     EXPECT_EQ(p->url(), path);
     EXPECT_EQ(p->duration(), 0.0);
+    EXPECT_TRUE(p->failedToLoad());
 
     // The same player then plays a good file as usual.
     p->setUrl(kClip);
+    EXPECT_FALSE(p->failedToLoad());
     ASSERT_TRUE(p.waitForState(PlayStatePlaying));
     EXPECT_EQ(p.states, (States{9, 8, 9, 3}));
+    EXPECT_FALSE(p->failedToLoad());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Unplayable,
@@ -703,4 +706,136 @@ TEST(Pictures, AViewTallerThanTheScreenIsDrawnNoLargerThanTheScreenShowsOfIt)
     p->widget()->move(screen.topLeft());
     EXPECT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() > rendered + 2; }, kWaitMs));
     EXPECT_EQ(p->currentFrame().size(), QSize(300, 200) * ratio);
+
+// ---------------------------------------------------------------------------------------
+// What the window's keys and menu ask of the player.
+
+namespace {
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column)
+            count += x.pixel(column, row) != y.pixel(column, row);
+    }
+    return count;
+}
+
+int brightPixels(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < rgb.height(); ++row) {
+        for (int column = 0; column < rgb.width(); ++column)
+            count += qGray(rgb.pixel(column, row)) > 200;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(Extras, SpeedAndFrameStepsRaiseNoPlayState)
+{
+    Player p;
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    p->setSpeed(1.5);
+    EXPECT_EQ(p->speed(), 1.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("speed").toDouble() == 1.5; }, kWaitMs));
+    p->setSpeed(1000);
+    EXPECT_EQ(p->speed(), 100.0) << "the engine's own limit";
+    p->setSpeed(1);
+
+    p->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("pause") == "yes"; }, kWaitMs));
+    p->setCurrentPosition(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(p->engineProperty("time-pos").toDouble() - 1.0) < 0.05; }, kWaitMs));
+    // One picture at a time (the clip has 25 a second); a step asked while one runs is lost in
+    // the engine, as a key held down would be.
+    const auto stepFrom = [&](double from, bool back) {
+        p->stepFrame(back);
+        return QTest::qWaitFor([&] {
+            const double now = p->engineProperty("time-pos").toDouble();
+            return back ? now < from - 0.02 : now > from + 0.02;
+        }, kWaitMs);
+    };
+    // (A step asked while the seek still runs is lost the same way.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("seeking") == "no"; }, kWaitMs));
+    const double before = p->engineProperty("time-pos").toDouble();
+    ASSERT_TRUE(stepFrom(before, false));
+    const double once = p->engineProperty("time-pos").toDouble();
+    EXPECT_NEAR(once, before + 0.04, 0.005);
+    ASSERT_TRUE(stepFrom(once, false));
+    const double forward = p->engineProperty("time-pos").toDouble();
+    EXPECT_NEAR(forward, before + 0.08, 0.005);
+    ASSERT_TRUE(stepFrom(forward, true));
+    EXPECT_NEAR(p->engineProperty("time-pos").toDouble(), once, 0.005);
+    EXPECT_EQ(p->engineProperty("pause"), "yes");
+    EXPECT_EQ(p->playState(), PlayStatePaused);
+    QTest::qWait(0);
+    EXPECT_EQ(p.states, (States{9, 3, 2})) << "stepping raised no play state";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(p->currentPosition() - p->engineProperty("time-pos").toDouble()) < 0.01; }, kWaitMs))
+        << "the position follows the steps";
+}
+
+TEST(Extras, TextShowsOverThePictureForItsTimeAndNeverInAGrab)
+{
+    Player p(optionsWith(), QSize(360, 300));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setUiMode(QStringLiteral("none"));
+    p->setLoop(true);
+    p->setUrl(kClip);
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    p->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("pause") == "yes"; }, kWaitMs));
+    QTest::qWait(300); // the last picture before the pause has been drawn
+    const QImage plain = p->currentFrame();
+    ASSERT_FALSE(plain.isNull());
+
+    p->showText(QStringLiteral("Volume: 55%"), 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return differingPixels(p->currentFrame(), plain) > 100; }, kWaitMs))
+        << "drawn by the engine while paused, although its own messages are off";
+
+    QSignalSpy grabbed(p.player.get(), &VideoPlayer::pictureGrabbed);
+    p->grabPicture();
+    ASSERT_TRUE(grabbed.wait(kWaitMs));
+    const QImage withText = grabbed.at(0).at(0).value<QImage>();
+    EXPECT_EQ(withText.size(), QSize(320, 240)) << "the video's own size, not the view's";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return differingPixels(p->currentFrame(), plain) == 0; }, kWaitMs))
+        << "the text goes after its time";
+    p->grabPicture();
+    ASSERT_TRUE(grabbed.wait(kWaitMs));
+    EXPECT_EQ(differingPixels(grabbed.at(1).at(0).value<QImage>(), withText), 0) << "no text in a grab";
+}
+
+TEST(Extras, GrabWithoutAPictureAnswersWithNone)
+{
+    Player p;
+    QSignalSpy grabbed(p.player.get(), &VideoPlayer::pictureGrabbed);
+    p->grabPicture();
+    ASSERT_TRUE(grabbed.wait(kWaitMs));
+    EXPECT_TRUE(grabbed.at(0).at(0).value<QImage>().isNull());
+}
+
+TEST(Extras, ANoticeIsDrawnOverTheBlackPicture)
+{
+    Player p(optionsWith(), QSize(360, 300));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setUiMode(QStringLiteral("none"));
+    QTemporaryDir dir;
+    p->setUrl(dir.filePath(QStringLiteral("missing.mp4")));
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    EXPECT_EQ(brightPixels(p->videoView()->grab().toImage()), 0);
+    p->setNotice(QStringLiteral("missing.mp4\nmissing"));
+    EXPECT_EQ(p->notice(), QStringLiteral("missing.mp4\nmissing"));
+    EXPECT_GT(brightPixels(p->videoView()->grab().toImage()), 50);
+    p->setNotice(QString());
+    EXPECT_EQ(brightPixels(p->videoView()->grab().toImage()), 0);
 }
