@@ -115,6 +115,7 @@ private:
     void showFeedback(const QString &text);
     void updateNotice();
     void fullScreenChanged(bool on);
+    void hideWhenFramed(int triesLeft);
     void fitPlayerWidget();
     void applyMinimumSize();
     void learnFrameExtents();

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,9 @@ constexpr double kSpeedFactor = 1.1; // "10% faster", and back by the same facto
 constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 100;
 constexpr int kFeedbackMs = 1000;
+// How often and how long a window back from full screen is watched for its frame.
+constexpr int kFrameBackPollMs = 50;
+constexpr int kFrameBackTries = 40;
 
 QString playTime(double seconds)
 {
@@ -207,10 +211,24 @@ void Form2::setFullScreenView(bool on)
 void Form2::fullScreenChanged(bool on)
 {
     fitPlayerWidget();
-    if (!on && m_hidingDue) {
-        m_hidingDue = false;
-        Timer1_Timer();
+    if (!on && m_hidingDue)
+        hideWhenFramed(kFrameBackTries);
+}
+
+void Form2::hideWhenFramed(int triesLeft)
+{
+    // The hiding reckons from the window's outer frame, which the window manager gives back a
+    // moment after full screen; until then Qt takes the client area for the frame.
+    if (m_closed || !m_hidingDue || isFullScreenView())
+        return;
+    const bool framed = frame().borderStyle() == BorderNone || frame().extents().isNull()
+                        || frameGeometry() != geometry();
+    if (!framed && triesLeft > 0) {
+        QTimer::singleShot(kFrameBackPollMs, this, [this, triesLeft] { hideWhenFramed(triesLeft - 1); });
+        return;
     }
+    m_hidingDue = false;
+    Timer1_Timer();
 }
 
 void Form2::onTimer1Tick()
