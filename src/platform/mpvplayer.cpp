@@ -30,7 +30,7 @@ namespace tessa {
 namespace {
 
 // Replies to our asynchronous requests carry what they answer and the load they belong to.
-enum class Reply : quint64 { None = 0, Load = 1, Duration = 2, EofCheck = 3, Picture = 4 };
+enum class Reply : quint64 { None = 0, Load = 1, Duration = 2, EofCheck = 3, Picture = 4, Grab = 5 };
 constexpr int kKindShift = 56;
 constexpr quint64 kSeqMask = (quint64(1) << kKindShift) - 1;
 
@@ -226,8 +226,8 @@ void MpvVideoPlayer::handleEvent(const mpv_event &event)
 void MpvVideoPlayer::onReply(const mpv_event &event)
 {
     const auto kind = static_cast<Reply>(event.reply_userdata >> kKindShift);
-    if (kind == Reply::Picture) {
-        onPicture(event); // asked for and answered whatever the load
+    if (kind == Reply::Grab) {
+        onGrab(event); // asked for and answered whatever the load
         return;
     }
     if (kind == Reply::None || (event.reply_userdata & kSeqMask) != (m_loadSeq & kSeqMask))
@@ -284,7 +284,7 @@ void MpvVideoPlayer::onReply(const mpv_event &event)
         onPictureInfo(event);
         break;
     case Reply::None:
-    case Reply::Picture:
+    case Reply::Grab:
         break;
     }
 }
@@ -305,7 +305,8 @@ void MpvVideoPlayer::onPictureInfo(const mpv_event &event)
                 degrees = static_cast<double>(map->values[i].u.int64);
         }
     }
-    m_renderer->showPictures(quarterTurnDegrees(degrees));
+    m_pictureTurn = quarterTurnDegrees(degrees);
+    m_renderer->showPictures(m_pictureTurn);
 }
 
 void MpvVideoPlayer::onFileLoaded()
@@ -437,6 +438,7 @@ void MpvVideoPlayer::startLoad(bool playWhenLoaded)
     m_eofCheckPending = false;
     m_playWhenLoaded = playWhenLoaded;
     m_pendingPosition.reset();
+    m_pictureTurn = 0;
     m_position = 0;
     m_duration = 0;
     m_failureTimer.stop();
@@ -736,11 +738,11 @@ void MpvVideoPlayer::grabPicture()
         return;
     }
     const char *args[] = {mpv::kScreenshotRaw, mpv::kVideoOnly, nullptr};
-    if (mpv_command_async(h, tag(Reply::Picture, 0), args) < 0)
+    if (mpv_command_async(h, tag(Reply::Grab, 0), args) < 0)
         QMetaObject::invokeMethod(this, [this] { emit pictureGrabbed(QImage()); }, Qt::QueuedConnection);
 }
 
-void MpvVideoPlayer::onPicture(const mpv_event &event)
+void MpvVideoPlayer::onGrab(const mpv_event &event)
 {
     QImage picture;
     const auto *reply = static_cast<mpv_event_command *>(event.data);
@@ -769,7 +771,13 @@ void MpvVideoPlayer::onPicture(const mpv_event &event)
         if (known && data && width > 0 && height > 0 && stride >= width * 4 && data->size >= size_t(stride * height)) {
             const QImage view(static_cast<const uchar *>(data->data), int(width), int(height), int(stride),
                               format == "bgra" ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            picture = view.copy(); // the engine frees its data after this event
+            // A copy: the engine frees its data after this event. Turned as it is shown.
+            if (m_pictureTurn == 0) {
+                picture = view.copy();
+            } else {
+                picture = QImage(turnedSize(view.size(), m_pictureTurn), view.format());
+                turnPicture(view, picture, m_pictureTurn);
+            }
         }
     }
     emit pictureGrabbed(picture);

@@ -117,7 +117,7 @@ private:
     void onPictureInfo(const mpv_event &event);
     void onFrameReady();
     void holdPictures();
-    void onPicture(const mpv_event &event);
+    void onGrab(const mpv_event &event);
 
     void startLoad(bool playWhenLoaded);
     void loadFailed();
@@ -140,6 +140,7 @@ private:
     bool m_mute = false;
     bool m_loop = false;
     double m_speed = 1;
+    int m_pictureTurn = 0; // degrees clockwise that show the current video upright
     double m_position = 0;
     double m_duration = 0;
 

@@ -706,6 +706,7 @@ TEST(Pictures, AViewTallerThanTheScreenIsDrawnNoLargerThanTheScreenShowsOfIt)
     p->widget()->move(screen.topLeft());
     EXPECT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() > rendered + 2; }, kWaitMs));
     EXPECT_EQ(p->currentFrame().size(), QSize(300, 200) * ratio);
+}
 
 // ---------------------------------------------------------------------------------------
 // What the window's keys and menu ask of the player.
@@ -813,6 +814,19 @@ TEST(Extras, TextShowsOverThePictureForItsTimeAndNeverInAGrab)
     p->grabPicture();
     ASSERT_TRUE(grabbed.wait(kWaitMs));
     EXPECT_EQ(differingPixels(grabbed.at(1).at(0).value<QImage>(), withText), 0) << "no text in a grab";
+}
+
+TEST(Extras, AGrabOfASidewaysVideoIsUprightAsShown)
+{
+    Player p;
+    p->setLoop(true);
+    p->setUrl(oddClip("rotate-90.mp4")); // stored 1280x720, shown a quarter turned
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 2; }, kWaitMs));
+    QSignalSpy grabbed(p.player.get(), &VideoPlayer::pictureGrabbed);
+    p->grabPicture();
+    ASSERT_TRUE(grabbed.wait(kWaitMs));
+    EXPECT_EQ(grabbed.at(0).at(0).value<QImage>().size(), QSize(720, 1280));
 }
 
 TEST(Extras, GrabWithoutAPictureAnswersWithNone)
