@@ -34,8 +34,8 @@ import time
 from pathlib import Path
 
 from window_layout import bare_geometry, frame_of
-from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, TOOLS, Failure, Session, run_checked, step, wait_for, \
-    wait_for_moving_picture
+from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, TOOLS, Failure, Session, popup_windows, run_checked, step, \
+    wait_for, wait_for_moving_picture
 
 HIDE_SECONDS = 30  # time enough for what comes before the hiding, on a busy machine
 CLIPS = ["a.mp4", "b.mp4"]
@@ -117,18 +117,6 @@ def png_size(path):
     if head[:8] != b"\x89PNG\r\n\x1a\n":
         raise Failure(f"{path} is no PNG")
     return struct.unpack(">II", head[16:24])
-
-
-def popup_windows(s):
-    """Visible override-redirect windows: menus."""
-    tree = s.run("xwininfo", "-root", "-children")
-    ids = re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)
-    found = []
-    for wid in ids:
-        attributes = s.run("xwininfo", "-id", wid, check=False)
-        if "Map State: IsViewable" in attributes and "Override Redirect State: yes" in attributes:
-            found.append(wid)
-    return found
 
 
 def run(s, args):

@@ -5,7 +5,9 @@
                         after 8 seconds and "Play in order" chosen;
   docs/playing.png      the whole screen after "Start Playing": a window per sample, in rows from
                         the top-left corner, with their frames and controls;
-  docs/bare.png         the same once the hiding timer has taken the frames and controls away.
+  docs/bare.png         the same once the hiding timer has taken the frames and controls away;
+  docs/feedback.png     a paused player window with the note that Up shows over its picture;
+  docs/player-menu.png  a player window's menu, opened with the right mouse button.
 
 Xvfb at 1920x1080 with openbox, and a settings store of its own (the user's is never touched).
 """
@@ -19,7 +21,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from xsession import TOOLS, Failure, Session, run_checked, step, wait_for, wait_for_moving_picture
+from xsession import TOOLS, Failure, Session, popup_windows, run_checked, step, wait_for, wait_for_moving_picture
 
 
 def program_folder(program):
@@ -95,6 +97,37 @@ def take(s, args):
     for window in windows:
         wait_for_moving_picture(s, s.run("xdotool", "getwindowname", str(window)).strip(), window)
     save(s, s.screenshot("bare"), docs / "bare.png")
+
+    step("again without hiding: a note over a paused picture, and a window's menu")
+    s.click_control("PushButton2")
+    wait_for("the player windows to close", lambda: not s.windows(any_sample), timeout=20)
+    bx, by, _, bheight = s.layout["Check2"]
+    s.click(x + bx + 8, y + by + bheight // 2)
+    s.wait_for_setting("Check2", "0")
+    s.click_control("PushButton2")
+    wait_for(f"{len(samples)} player windows", lambda: len(s.windows(any_sample)) == len(samples), timeout=30)
+    first, second = sorted(s.windows(any_sample), key=lambda w: s.client_geometry(w)[:2])[:2]
+    for window in (first, second):
+        wait_for_moving_picture(s, s.run("xdotool", "getwindowname", str(window)).strip(), window)
+    s.activate(first)
+    s.keys("space")
+    fx, fy, fwidth, fheight = s.client_geometry(first)
+    still = wait_for("the paused picture to stand still",
+                     lambda: (lambda one: one if one == s.grab(fx, fy, fwidth, fheight // 2) else None)(
+                         s.grab(fx, fy, fwidth, fheight // 2)), timeout=10, interval=0.3)
+    s.keys("Up")
+    wait_for("the volume note", lambda: s.grab(fx, fy, fwidth, fheight // 2) != still, timeout=10, interval=0.05)
+    save(s, s.screenshot("feedback"), docs / "feedback.png", s.frame_geometry(first))
+    sx, sy, swidth, sheight = s.client_geometry(second)
+    s.move_mouse(sx + swidth // 2, sy + sheight // 3)
+    before = popup_windows(s)
+    s.run("xdotool", "click", "3")
+    menu = wait_for("the menu", lambda: [w for w in popup_windows(s) if w not in before], timeout=10)[0]
+    left, top, width, height = s.frame_geometry(second)
+    mx, my, mwidth, mheight = s.client_geometry(menu)
+    right, bottom = max(left + width, mx + mwidth) + 8, max(top + height, my + mheight) + 8
+    save(s, s.screenshot("menu"), docs / "player-menu.png", (left, top, right - left, bottom - top))
+    s.keys("Escape")
 
     s.click_control("PushButton2")
     s.activate(main)

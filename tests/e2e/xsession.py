@@ -268,6 +268,17 @@ class Session:
         return "\n".join(text[-lines:])
 
 
+def popup_windows(s):
+    """The visible override-redirect windows (menus and the like), as window ids."""
+    tree = s.run("xwininfo", "-root", "-children")
+    found = []
+    for wid in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE):
+        attributes = s.run("xwininfo", "-id", wid, check=False)
+        if "Map State: IsViewable" in attributes and "Override Redirect State: yes" in attributes:
+            found.append(int(wid, 16))
+    return found
+
+
 def wait_for_moving_picture(s, name, window):
     """Waits until the upper half of a player window's client area shows three different
     pictures one after another."""
