@@ -223,10 +223,16 @@ void Form2::Timer1_Timer()
             trap.step(120, [&] { setWindowHeight(m_playerHeight); });
             // "Not 0" means not at the screen's own left or top edge, whichever screen it is.
             const QPoint origin = screenGeometry().originTwips();
-            if (trap.test(122, [&] { return frame().left() != origin.x(); }))
-                trap.step(124, [&] { frame().setLeft(origin.x() + bareLeft(frame().left() - origin.x(), w, m_playerWidth, MeCount)); });
-            if (trap.test(126, [&] { return frame().top() != origin.y(); }))
-                trap.step(128, [&] { frame().setTop(origin.y() + bareTop(frame().top() - origin.y(), h, m_playerHeight)); });
+            if (trap.test(122, [&] { return frame().left() != origin.x(); })) {
+                trap.step(124, [&] {
+                    frame().setLeft(origin.x() + bareLeft(frame().left() - origin.x(), w, m_playerWidth, MeCount));
+                });
+            }
+            if (trap.test(126, [&] { return frame().top() != origin.y(); })) {
+                trap.step(128, [&] {
+                    frame().setTop(origin.y() + bareTop(frame().top() - origin.y(), h, m_playerHeight));
+                });
+            }
         }
     }
     trap.step(130, [&] {

@@ -299,7 +299,8 @@ QMenu *Form2::makeContextMenu()
     mute->setChecked(m_player->mute());
     item(QStringLiteral("Next Video"), Qt::Key_N, [this] { nextVideo(); })
         ->setEnabled(m_context.options.playOnlyCount());
-    QAction *fullScreen = item(QStringLiteral("Full Screen"), Qt::Key_F, [this] { setFullScreenView(!isFullScreenView()); });
+    QAction *fullScreen =
+        item(QStringLiteral("Full Screen"), Qt::Key_F, [this] { setFullScreenView(!isFullScreenView()); });
     fullScreen->setCheckable(true);
     fullScreen->setChecked(isFullScreenView());
     menu->addSeparator();

@@ -30,7 +30,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from window_layout import bare_geometry, frame_of
@@ -138,7 +137,6 @@ def run(s, args):
     step("Space pauses a.mp4; Up turns its sound on and shows the volume for a second")
     s.activate(a)
     s.keys("space")
-    time.sleep(0.5)
     paused = wait_for("a.mp4's picture to stand still", lambda: (lambda one: one if one == upper_half(s, a) else None)(
         upper_half(s, a)), timeout=10, interval=0.3)
     s.keys("Up")
@@ -191,7 +189,7 @@ def run(s, args):
              timeout=10)
     wait_for("a.mp4 to lose its frame", lambda: extents(s, a) == (0, 0, 0, 0), timeout=HIDE_SECONDS + 30,
              interval=0.5)
-    time.sleep(1)
+    # The windows' hiding times fell due together: b.mp4's has come too.
     if s.client_geometry(b) != (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT):
         raise Failure(f"b.mp4 left full screen when its hiding fell due: {s.client_geometry(b)}")
     s.keys("Escape")
@@ -207,7 +205,7 @@ def run(s, args):
 
     step("keys go to the bare window under the pointer")
     s.move_mouse(*center(s, a))
-    time.sleep(0.5)
+    wait_for("a.mp4 to take the keyboard", lambda: s.run("xdotool", "getactivewindow").strip() == str(a), timeout=10)
     bare_a = s.client_geometry(a)
     s.keys("f")
     wait_for("a.mp4 to fill the screen", lambda: s.client_geometry(a) == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),

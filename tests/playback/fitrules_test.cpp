@@ -32,9 +32,11 @@ class FitWindowSize : public ::testing::TestWithParam<FitCase>
 const FitCase kWorked[] = {
     {"one window, no window manager", 1920 * px, 1080 * px, 1, {}, 0, {1856 * px, 1080 * px, 1, 1}},
     {"four under a panel: two by two", 1920 * px, 1050 * px, 4, kOpenbox, kBar, {816 * px, 525 * px, 2, 2}},
-    {"a hundred on a small laptop: seventeen across", 1366 * px, 768 * px, 100, kOpenbox, kBar, {80 * px, 110 * px, 17, 6}},
+    {"a hundred on a small laptop: seventeen across", 1366 * px, 768 * px, 100, kOpenbox, kBar,
+     {80 * px, 110 * px, 17, 6}},
     {"three on a portrait screen: one above the other", 1080 * px, 1920 * px, 3, {}, kBar, {1020 * px, 640 * px, 1, 3}},
-    {"more windows than pixels: the least a framed window takes", 320 * px, 200 * px, 5000, kOpenbox, kBar, {4 * px, 68 * px, 1, 5000}},
+    {"more windows than pixels: the least a framed window takes", 320 * px, 200 * px, 5000, kOpenbox, kBar,
+     {4 * px, 68 * px, 1, 5000}},
 };
 
 TEST_P(FitWindowSize, GivesTheLargestPictureThatFits)
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Worked, FitWindowSize, ::testing::ValuesIn(kWorked), []
 // the screen's width) end inside the area, and no window is below the options' minimums.
 TEST(FitWindowSize, WindowsLaidOutInRowsStayInsideTheArea)
 {
-    const QSize screens[] = {{1920, 1050}, {1366, 768}, {3840, 2160}, {1280, 1024}, {1080, 1920}, {800, 600}, {2560, 1080}};
+    const QSize screens[] = {{1920, 1050}, {1366, 768}, {3840, 2160}, {1280, 1024},
+                             {1080, 1920}, {800, 600},  {2560, 1080}};
     const int counts[] = {1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 25, 49, 100};
     for (const QSize screen : screens) {
         for (const int count : counts) {

@@ -756,7 +756,8 @@ TEST(Extras, SpeedAndFrameStepsRaiseNoPlayState)
     p->pause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("pause") == "yes"; }, kWaitMs));
     p->setCurrentPosition(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(p->engineProperty("time-pos").toDouble() - 1.0) < 0.05; }, kWaitMs));
+    const auto enginePosition = [&] { return p->engineProperty("time-pos").toDouble(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(enginePosition() - 1.0) < 0.05; }, kWaitMs));
     // One picture at a time (the clip has 25 a second); a step asked while one runs is lost in
     // the engine, as a key held down would be.
     const auto stepFrom = [&](double from, bool back) {
@@ -779,9 +780,9 @@ TEST(Extras, SpeedAndFrameStepsRaiseNoPlayState)
     EXPECT_NEAR(p->engineProperty("time-pos").toDouble(), once, 0.005);
     EXPECT_EQ(p->engineProperty("pause"), "yes");
     EXPECT_EQ(p->playState(), PlayStatePaused);
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(p.states, (States{9, 3, 2})) << "stepping raised no play state";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(p->currentPosition() - p->engineProperty("time-pos").toDouble()) < 0.01; }, kWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(p->currentPosition() - enginePosition()) < 0.01; }, kWaitMs))
         << "the position follows the steps";
 }
 
@@ -795,7 +796,15 @@ TEST(Extras, TextShowsOverThePictureForItsTimeAndNeverInAGrab)
     ASSERT_TRUE(p.waitForState(PlayStatePlaying));
     p->pause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("pause") == "yes"; }, kWaitMs));
-    QTest::qWait(300); // the last picture before the pause has been drawn
+    // The last picture before the pause has been drawn once the renderer stays quiet a while.
+    quint64 rendered = p->framesRendered();
+    int quietPolls = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const quint64 now = p->framesRendered();
+        quietPolls = now == rendered ? quietPolls + 1 : 0;
+        rendered = now;
+        return quietPolls >= 20;
+    }, kWaitMs));
     const QImage plain = p->currentFrame();
     ASSERT_FALSE(plain.isNull());
 
