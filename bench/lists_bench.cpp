@@ -9,6 +9,7 @@
 // Medians of three runs after a warm-up.
 
 #include "listeditor.h"
+#include "processsetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +109,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,7 +5,7 @@ if(TARGET tessa_platform)
     ${CMAKE_CURRENT_LIST_DIR}/player_bench*.cpp ${CMAKE_CURRENT_LIST_DIR}/player_bench*.h)
   add_executable(player_bench ${player_bench_sources})
   target_include_directories(player_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(player_bench PRIVATE tessa_platform Qt6::Widgets)
+  target_link_libraries(player_bench PRIVATE tessa_core tessa_platform Qt6::Widgets)
   # Modes that need more than the player (start_bench.cmake) add their sources and links
   # from their own list files.
 endif()

@@ -1,6 +1,7 @@
 #include "player_bench.h"
 
 #include "mpvplayer.h"
+#include "processsetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 
 #include <sys/resource.h>
 
-#include <clocale>
 #include <cstdio>
 #include <vector>
 
@@ -113,8 +113,8 @@ void printFigure(const char *name, double value, int decimals)
 int main(int argc, char **argv)
 {
     using namespace tessa::bench;
+    tessa::setUpProcess();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
     QStringList arguments = app.arguments().mid(1);
     const QString flag = !arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--")) ? arguments.takeFirst() : QString();
 

@@ -7,6 +7,7 @@
 //   scan_bench TREE --make   first create the tree (10,000 folders, 100,000 files)
 
 #include "playlistrebuild.h"
+#include "processsetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,6 +196,7 @@ RebuildRun rebuildOnce(tessa::PlayListRebuilder &rebuilder, const QString &tree)
 
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

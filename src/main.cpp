@@ -2,17 +2,15 @@
 #include "commandline.h"
 #include "displaysession.h"
 #include "form1.h"
-#include "memoryupkeep.h"
 #include "mpvplayer.h"
+#include "processsetup.h"
 #include "quitsignals.h"
 
 #include <QApplication>
 
-#include <clocale>
-
 int main(int argc, char *argv[])
 {
-    tessa::limitAllocatorArenas();
+    tessa::setUpProcess();
     // Read before any window system is touched, so that --help works without a display.
     std::optional<tessa::GivenPaths> given;
     if (const std::optional<int> exitCode = tessa::takeCommandLine(argc, argv, given))
@@ -26,8 +24,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     tessa::startMemoryUpkeep(&app);
-    // libmpv refuses to run under a numeric locale other than "C"; Qt has just set the user's.
-    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tessaview"));
     QApplication::setOrganizationName(QStringLiteral("Kestrelix"));
     QApplication::setDesktopFileName(QStringLiteral("com.kestrelix.Tessaview"));

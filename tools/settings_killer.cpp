@@ -13,6 +13,7 @@
 
 #include "inifile.h"
 #include "messageboxes.h"
+#include "processsetup.h"
 #include "settingsstore.h"
 
 #include <QCoreApplication>
@@ -167,6 +168,7 @@ int check()
 
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     QCoreApplication app(argc, argv);
     static StderrBoxes boxes;
     setMessageBoxes(&boxes);

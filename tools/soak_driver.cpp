@@ -15,10 +15,9 @@
 #include "messageboxes.h"
 #include "mpvplayer.h"
 #include "playbackcontroller.h"
+#include "processsetup.h"
 #include "settingsstore.h"
 #include "videoplayer.h"
-
-#include "memoryupkeep.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,7 +28,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <clocale>
 #include <cstdio>
 
 #include <malloc.h>
@@ -108,12 +106,11 @@ struct Counts
 
 int main(int argc, char *argv[])
 {
-    // The same memory upkeep as the program itself.
-    limitAllocatorArenas();
+    // The same set-up and memory upkeep as the program itself.
+    setUpProcess();
     applyDisplaySessionChoice();
     QApplication app(argc, argv);
     startMemoryUpkeep(&app);
-    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(u"Tessaview"_s);
     QApplication::setOrganizationName(u"Kestrelix"_s);
 

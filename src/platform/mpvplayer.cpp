@@ -15,12 +15,10 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include <malloc.h>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcVideo, "tessa.video", QtWarningMsg)
@@ -111,16 +109,6 @@ MpvVideoPlayer::~MpvVideoPlayer()
 
 void MpvVideoPlayer::createEngine(const MpvPlayerOptions &options)
 {
-    // libmpv refuses to start under a numeric locale other than "C".
-    std::setlocale(LC_NUMERIC, "C");
-    // Every engine runs several decoder threads, and glibc gives busy threads arenas of their own
-    // (up to eight per core) from which freed memory is seldom returned: with 16 players moving
-    // through 2-second clips the process grew by 13% in ten minutes while the memory in use
-    // stayed flat. Two arenas keep it flat at the same frame rate (scripts/soak). Set before the
-    // first engine starts its threads.
-    static const bool fewArenas = ::mallopt(M_ARENA_MAX, 2) == 1;
-    Q_UNUSED(fewArenas);
-
     mpv_handle *handle = mpv_create();
     if (!handle) {
         qCWarning(lcVideo) << "the video engine could not be created";

@@ -9,6 +9,8 @@
 // "link", or "none" when no window would take the files). It stays up afterwards: the target
 // fetches the dropped data from us after the drop, as from a file manager, so the test ends us
 // once it has seen the drop arrive (or we end ourselves half a minute later).
+#include "processsetup.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
@@ -74,6 +76,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    tessa::setUpProcess();
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     bool leftOk = false;

@@ -11,13 +11,13 @@
 // probe writes to the settings store of XDG_CONFIG_HOME, which the test points at a folder of
 // its own. NAME is a control's object name; "ListView1.viewport" names a list's item area.
 #include "form1.h"
+#include "processsetup.h"
 #include "programinfo.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QRect>
 
-#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -38,8 +38,8 @@ QWidget *findControl(QWidget *window, const QString &name)
 
 int main(int argc, char *argv[])
 {
+    tessa::setUpProcess();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 3) {
         std::fprintf(stderr, "usage: e2e_layout_probe PROGRAM_FOLDER NAME...\n");

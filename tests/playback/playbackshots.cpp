@@ -7,6 +7,7 @@
 #include "form2.h"
 #include "mpvplayer.h"
 #include "optionspanel.h"
+#include "processsetup.h"
 #include "testpaths.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <clocale>
 
 using namespace tessa;
 
@@ -48,10 +48,10 @@ bool grab(const QString &path)
 
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
     QTextStream err(stderr);
     const QString output = app.arguments().value(1);
     if (output.isEmpty() || !QDir().mkpath(output)) {

@@ -2,6 +2,7 @@
 #include "fakevideoplayer.h"
 #include "mpvoptions.h"
 #include "picturetransform.h"
+#include "processsetup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -232,6 +233,7 @@ TEST_F(ControlBarMouse, DragOnTheVolumeSliderAsksForVolumes)
 
 int main(int argc, char **argv)
 {
+    setUpProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 #include "settingsstore.h"
 
 #include "fakemessageboxes.h"
+#include "processsetup.h"
 #include "programinfo.h"
 
 #include <QCoreApplication>
@@ -273,6 +274,7 @@ TEST_F(SettingsStore, KilledWriterNeverLeavesAPartialFile)
 
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     if (argc == 2 && std::strcmp(argv[1], kWriterFlag) == 0) {
         for (int i = 0;; ++i)
             settings::save(Key::Snapshot, bigValue(i % 2 ? u'a' : u'b'));

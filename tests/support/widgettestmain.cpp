@@ -1,3 +1,5 @@
+#include "processsetup.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -7,6 +9,7 @@
 // throwaway folder unless a test points them elsewhere.
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;

@@ -1,6 +1,8 @@
 // The torture tests without a display. Settings live in a throwaway folder. Started with
 // --scan-as-nobody FOLDER, the program instead drops root, scans FOLDER as the rebuild does and
 // prints what it found (see scan_torture_test.cpp).
+#include "processsetup.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@ int scanAsNobody(const char *folder);
 
 int main(int argc, char **argv)
 {
+    tessa::setUpProcess();
     if (argc == 3 && std::strcmp(argv[1], "--scan-as-nobody") == 0)
         return tessa::testing::scanAsNobody(argv[2]);
     QTemporaryDir config;

@@ -1,14 +1,32 @@
-#include "memoryupkeep.h"
+#include "processsetup.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+
+#include <clocale>
 
 #include <malloc.h>
 
 namespace tessa {
 
-void limitAllocatorArenas()
+namespace {
+
+void useCNumericLocale()
 {
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace
+
+void setUpProcess()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     ::mallopt(M_ARENA_MAX, 2);
+    // Runs from the application object's constructor, after Qt has set the user's locale.
+    qAddPreRoutine(&useCNumericLocale);
 }
 
 void startMemoryUpkeep(QObject *owner)
