@@ -38,6 +38,56 @@ inline constexpr const char *kStride = "stride";
 inline constexpr const char *kFormat = "format";
 inline constexpr const char *kData = "data";
 
+// Options set before the engine starts.
+inline constexpr const char *kVo = "vo";
+inline constexpr const char *kAo = "ao";
+inline constexpr const char *kTerminal = "terminal";
+inline constexpr const char *kMsgLevel = "msg-level";
+inline constexpr const char *kConfig = "config";
+inline constexpr const char *kLoadScripts = "load-scripts";
+inline constexpr const char *kOsc = "osc";
+inline constexpr const char *kYtdl = "ytdl";
+inline constexpr const char *kLoadStatsOverlay = "load-stats-overlay";
+inline constexpr const char *kLoadOsdConsole = "load-osd-console";
+inline constexpr const char *kLoadAutoProfiles = "load-auto-profiles";
+inline constexpr const char *kInputDefaultBindings = "input-default-bindings";
+inline constexpr const char *kInputVoKeyboard = "input-vo-keyboard";
+inline constexpr const char *kOsdLevel = "osd-level";
+inline constexpr const char *kSubAuto = "sub-auto";
+inline constexpr const char *kAudioFileAuto = "audio-file-auto";
+inline constexpr const char *kCoverArtAuto = "cover-art-auto";
+inline constexpr const char *kAudioDisplay = "audio-display";
+inline constexpr const char *kResumePlayback = "resume-playback";
+inline constexpr const char *kAccessReferences = "access-references";
+inline constexpr const char *kSavePositionOnQuit = "save-position-on-quit";
+inline constexpr const char *kAudioFallbackToNull = "audio-fallback-to-null";
+inline constexpr const char *kAudioClientName = "audio-client-name";
+inline constexpr const char *kHwdec = "hwdec";
+inline constexpr const char *kVideoRotate = "video-rotate";
+inline constexpr const char *kKeepOpen = "keep-open";
+inline constexpr const char *kIdle = "idle";
+inline constexpr const char *kVolumeMax = "volume-max";
+inline constexpr const char *kVdLavcThreads = "vd-lavc-threads";
+inline constexpr const char *kDemuxerMaxBytes = "demuxer-max-bytes";
+inline constexpr const char *kDemuxerMaxBackBytes = "demuxer-max-back-bytes";
+
+// Options that only change timing, decoding or output (the developer variable may set them;
+// kSpeed above is one too).
+inline constexpr const char *kUntimed = "untimed";
+inline constexpr const char *kAid = "aid";
+inline constexpr const char *kVid = "vid";
+inline constexpr const char *kSid = "sid";
+inline constexpr const char *kVideoSync = "video-sync";
+inline constexpr const char *kFramedrop = "framedrop";
+inline constexpr const char *kHrSeek = "hr-seek";
+inline constexpr const char *kCache = "cache";
+inline constexpr const char *kDemuxerReadaheadSecs = "demuxer-readahead-secs";
+inline constexpr const char *kVideoTimingOffset = "video-timing-offset";
+inline constexpr const char *kSwsScaler = "sws-scaler";
+inline constexpr const char *kZimgScaler = "zimg-scaler";
+inline constexpr const char *kSwsFast = "sws-fast";
+inline constexpr const char *kVdLavcSkipLoopFilter = "vd-lavc-skiploopfilter";
+
 // Option values.
 inline constexpr const char *kYes = "yes";
 inline constexpr const char *kNo = "no";

@@ -1,5 +1,7 @@
 #include "mpvoptions.h"
 
+#include "mpvnames.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
@@ -9,52 +11,53 @@ namespace tessa {
 
 QList<MpvOption> baseMpvOptions(bool hasAlsaDevice)
 {
+    using namespace mpv;
     return {
-        {"vo", "libmpv"},
-        {"terminal", "no"},
-        {"msg-level", "all=no"},
-        {"config", "no"},
-        {"load-scripts", "no"},
-        {"osc", "no"},
-        {"ytdl", "no"},
-        {"load-stats-overlay", "no"},
-        {"load-osd-console", "no"},
-        {"load-auto-profiles", "no"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"osd-level", "0"},
-        {"sub-auto", "no"},
-        {"audio-file-auto", "no"},
-        {"cover-art-auto", "no"},
-        {"audio-display", "no"},
-        {"resume-playback", "no"},
+        {kVo, "libmpv"},
+        {kTerminal, kNo},
+        {kMsgLevel, "all=no"},
+        {kConfig, kNo},
+        {kLoadScripts, kNo},
+        {kOsc, kNo},
+        {kYtdl, kNo},
+        {kLoadStatsOverlay, kNo},
+        {kLoadOsdConsole, kNo},
+        {kLoadAutoProfiles, kNo},
+        {kInputDefaultBindings, kNo},
+        {kInputVoKeyboard, kNo},
+        {kOsdLevel, "0"},
+        {kSubAuto, kNo},
+        {kAudioFileAuto, kNo},
+        {kCoverArtAuto, kNo},
+        {kAudioDisplay, kNo},
+        {kResumePlayback, kNo},
         // A video file is played as itself: a file that is really a stream playlist (HLS and
         // the like) under a video name must not make the engine open other files or URLs.
-        {"access-references", "no"},
-        {"save-position-on-quit", "no"},
-        {"ao", hasAlsaDevice ? "pulse,alsa" : "pulse"},
-        {"audio-fallback-to-null", "yes"},
-        {"audio-client-name", "tessaview"},
+        {kAccessReferences, kNo},
+        {kSavePositionOnQuit, kNo},
+        {kAo, hasAlsaDevice ? "pulse,alsa" : "pulse"},
+        {kAudioFallbackToNull, kYes},
+        {kAudioClientName, "tessaview"},
         // The software renderer takes no hardware frames, and probing the GPU decoders
         // (VDPAU, CUDA) prints from libraries the engine cannot silence; decoding small
         // pictures in software is cheap.
-        {"hwdec", "no"},
+        {kHwdec, kNo},
         // The software renderer cannot turn pictures, yet the engine hands it every picture
         // with its rotation tag and a source area measured on the turned picture: a phone
         // video stored sideways (tagged 90 or 270) aborted the whole process (mp_image_crop's
         // assertion, libmpv 0.35), and one tagged 180 played upside down. So the engine never
         // turns pictures; the renderer turns them by the track's tag instead.
-        {"video-rotate", "no"},
+        {kVideoRotate, kNo},
         // The end of a video must stay observable (eof-reached) instead of the core going idle.
-        {"keep-open", "yes"},
-        {"idle", "yes"},
-        {"volume", "50"},
-        {"volume-max", "100"},
+        {kKeepOpen, kYes},
+        {kIdle, kYes},
+        {kVolume, "50"},
+        {kVolumeMax, "100"},
         // Small pictures: one decoding thread each keeps many players light, and short
         // read-ahead keeps each player's memory small.
-        {"vd-lavc-threads", "1"},
-        {"demuxer-max-bytes", "4MiB"},
-        {"demuxer-max-back-bytes", "1MiB"},
+        {kVdLavcThreads, "1"},
+        {kDemuxerMaxBytes, "4MiB"},
+        {kDemuxerMaxBackBytes, "1MiB"},
     };
 }
 
@@ -72,19 +75,16 @@ bool hasAlsaPlaybackDevice()
 
 QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
 {
-    static const QSet<QString> allowed = {
-        QStringLiteral("speed"),          QStringLiteral("untimed"),
-        QStringLiteral("vo"),             QStringLiteral("ao"),
-        QStringLiteral("aid"),            QStringLiteral("vid"),
-        QStringLiteral("sid"),            QStringLiteral("hwdec"),
-        QStringLiteral("vd-lavc-threads"), QStringLiteral("video-sync"),
-        QStringLiteral("framedrop"),      QStringLiteral("hr-seek"),
-        QStringLiteral("cache"),          QStringLiteral("demuxer-max-bytes"),
-        QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("demuxer-readahead-secs"),
-        QStringLiteral("audio-fallback-to-null"), QStringLiteral("video-timing-offset"),
-        QStringLiteral("sws-scaler"),     QStringLiteral("zimg-scaler"),
-        QStringLiteral("sws-fast"),       QStringLiteral("vd-lavc-skiploopfilter"),
-    };
+    static const QSet<QString> allowed = [] {
+        using namespace mpv;
+        QSet<QString> names;
+        for (const char *name : {kSpeed, kUntimed, kVo, kAo, kAid, kVid, kSid, kHwdec, kVdLavcThreads, kVideoSync,
+                                 kFramedrop, kHrSeek, kCache, kDemuxerMaxBytes, kDemuxerMaxBackBytes,
+                                 kDemuxerReadaheadSecs, kAudioFallbackToNull, kVideoTimingOffset, kSwsScaler,
+                                 kZimgScaler, kSwsFast, kVdLavcSkipLoopFilter})
+            names.insert(QString::fromLatin1(name));
+        return names;
+    }();
     static const QRegularExpression plainValue(QStringLiteral("^[A-Za-z0-9.,:+_-]+$"));
 
     QList<MpvOption> options;
