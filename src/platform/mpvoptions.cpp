@@ -1,13 +1,22 @@
 #include "mpvoptions.h"
 
+#include "framerenderer.h"
 #include "mpvnames.h"
+#include "mpvteardown.h"
+
+#include <mpv/client.h>
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 namespace tessa {
+
+namespace {
+Q_LOGGING_CATEGORY(lcEngine, "tessa.video", QtWarningMsg)
+}
 
 QList<MpvOption> baseMpvOptions(bool hasAlsaDevice)
 {
@@ -101,6 +110,35 @@ QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
         options.append({name.toUtf8(), value.toUtf8()});
     }
     return options;
+}
+
+mpv_handle *startMpvCore(const MpvPlayerOptions &options)
+{
+    mpv_handle *handle = mpv_create();
+    if (!handle) {
+        qCWarning(lcEngine) << "the video engine could not be created";
+        return nullptr;
+    }
+    static const bool alsa = hasAlsaPlaybackDevice();
+    QList<MpvOption> all = baseMpvOptions(alsa);
+    all += options.extra;
+    if (options.readEnvironment) {
+        QStringList refused;
+        all += parseMpvOptions(qEnvironmentVariable("TESSA_MPV_OPTIONS"), &refused);
+        if (!refused.isEmpty())
+            qCWarning(lcEngine) << "TESSA_MPV_OPTIONS: not taken:" << refused;
+    }
+    for (const MpvOption &option : std::as_const(all)) {
+        const int rc = mpv_set_option_string(handle, option.name.constData(), option.value.constData());
+        if (rc < 0)
+            qCWarning(lcEngine) << "engine option" << option.name << "=" << option.value << ":" << mpv_error_string(rc);
+    }
+    if (mpv_initialize(handle) < 0) {
+        qCWarning(lcEngine) << "the video engine could not be started";
+        mpvteardown::dispose(nullptr, nullptr, handle);
+        return nullptr;
+    }
+    return handle;
 }
 
 } // namespace tessa

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+struct mpv_handle;
+
 namespace tessa {
 
 struct MpvOption
@@ -29,5 +31,18 @@ bool hasAlsaPlaybackDevice();
 // . , : + - _), so the variable cannot make the engine load scripts, read configuration,
 // open sockets or write files. Each refused entry is named in `refused`.
 QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused = nullptr);
+
+struct MpvPlayerOptions
+{
+    // Applied after the built-in options, so they can replace them (tests use "speed=100",
+    // "vo=null" and the like).
+    QList<MpvOption> extra;
+    // Also apply the developer variable TESSA_MPV_OPTIONS (see parseMpvOptions()).
+    bool readEnvironment = true;
+};
+
+// A started engine with the built-in options, then those of `options`; null when none could be
+// started (the reason is logged). An option the engine refuses is logged and passed over.
+mpv_handle *startMpvCore(const MpvPlayerOptions &options);
 
 } // namespace tessa

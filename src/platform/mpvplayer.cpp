@@ -2,6 +2,7 @@
 
 #include "controlbar.h"
 #include "framerenderer.h"
+#include "mpvevents.h"
 #include "mpvnames.h"
 #include "mpvteardown.h"
 #include "picturetransform.h"
@@ -15,8 +16,8 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -27,27 +28,8 @@ namespace tessa {
 
 namespace {
 
-// Replies to our asynchronous requests carry what they answer and the load they belong to.
-enum class Reply : quint64 { None = 0, Load = 1, Duration = 2, EofCheck = 3, Picture = 4, Grab = 5 };
-constexpr int kKindShift = 56;
-constexpr quint64 kSeqMask = (quint64(1) << kKindShift) - 1;
-
-quint64 tag(Reply kind, quint64 seq)
-{
-    return (static_cast<quint64>(kind) << kKindShift) | (seq & kSeqMask);
-}
-
-// Observed properties, told apart by their reply ids.
-enum Observed : quint64 { ObservedEof = 1, ObservedTimePos, ObservedDuration };
-
-// A file that cannot be played ends no sooner than this after its load began, so a window
-// whose files all fail tries at most one per second.
-constexpr int kFailureSpacingMs = 1000;
-
-bool isLoadedState(int state)
-{
-    return state == PlayStatePlaying || state == PlayStatePaused || state == PlayStateReady;
-}
+using mpvevents::Reply;
+using mpvevents::replyTag;
 
 // Something other than a regular file (links followed): a folder, FIFO, device or socket.
 // A path that cannot be looked at is left to the engine, which reports it.
@@ -76,10 +58,7 @@ MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
     // may then destroy the player right away, outside the mouse event.
     connect(m_view, &VideoView::clicked, this, &VideoPlayer::clicked, Qt::QueuedConnection);
     connect(m_view, &VideoView::doubleClicked, this, &VideoPlayer::doubleClicked, Qt::QueuedConnection);
-    connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
-        const bool playing = m_state == PlayStatePlaying || (m_state == PlayStateTransitioning && m_playWhenLoaded);
-        playing ? pause() : play();
-    });
+    connect(m_bar, &ControlBar::playPauseClicked, this, [this] { m_machine.playingOrAboutTo() ? pause() : play(); });
     connect(m_bar, &ControlBar::stopClicked, this, &MpvVideoPlayer::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvVideoPlayer::setCurrentPosition);
     connect(m_bar, &ControlBar::muteClicked, this, [this] { toggleSound(*this); });
@@ -87,7 +66,10 @@ MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
 
     m_failureTimer.setSingleShot(true);
     m_failureTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_failureTimer, &QTimer::timeout, this, &MpvVideoPlayer::onFailureDue);
+    connect(&m_failureTimer, &QTimer::timeout, this, [this] {
+        m_machine.failureDue();
+        updateBar();
+    });
 
     createEngine(options);
     updateBar();
@@ -109,33 +91,12 @@ MpvVideoPlayer::~MpvVideoPlayer()
 
 void MpvVideoPlayer::createEngine(const MpvPlayerOptions &options)
 {
-    mpv_handle *handle = mpv_create();
-    if (!handle) {
-        qCWarning(lcVideo) << "the video engine could not be created";
+    mpv_handle *handle = startMpvCore(options);
+    if (!handle)
         return;
-    }
-    static const bool alsa = hasAlsaPlaybackDevice();
-    QList<MpvOption> all = baseMpvOptions(alsa);
-    all += options.extra;
-    if (options.readEnvironment) {
-        QStringList refused;
-        all += parseMpvOptions(qEnvironmentVariable("TESSA_MPV_OPTIONS"), &refused);
-        if (!refused.isEmpty())
-            qCWarning(lcVideo) << "TESSA_MPV_OPTIONS: not taken:" << refused;
-    }
-    for (const MpvOption &option : std::as_const(all)) {
-        const int rc = mpv_set_option_string(handle, option.name.constData(), option.value.constData());
-        if (rc < 0)
-            qCWarning(lcVideo) << "engine option" << option.name << "=" << option.value << ":" << mpv_error_string(rc);
-    }
-    if (mpv_initialize(handle) < 0) {
-        qCWarning(lcVideo) << "the video engine could not be started";
-        mpvteardown::dispose(nullptr, nullptr, handle);
-        return;
-    }
-    mpv_observe_property(handle, ObservedEof, mpv::kEofReached, MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, ObservedTimePos, mpv::kTimePos, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, ObservedDuration, mpv::kDuration, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, mpvevents::ObservedEof, mpv::kEofReached, MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, mpvevents::ObservedTimePos, mpv::kTimePos, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, mpvevents::ObservedDuration, mpv::kDuration, MPV_FORMAT_DOUBLE);
 
     char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {
@@ -182,218 +143,26 @@ void MpvVideoPlayer::drainEvents()
 
 void MpvVideoPlayer::handleEvent(const mpv_event &event)
 {
-    switch (event.event_id) {
-    case MPV_EVENT_COMMAND_REPLY:
-    case MPV_EVENT_GET_PROPERTY_REPLY:
-        onReply(event);
-        break;
-    case MPV_EVENT_START_FILE:
-        m_startedEntry = static_cast<mpv_event_start_file *>(event.data)->playlist_entry_id;
-        break;
-    case MPV_EVENT_FILE_LOADED:
-        onFileLoaded();
-        break;
-    case MPV_EVENT_END_FILE:
-        onEndFile(*static_cast<mpv_event_end_file *>(event.data));
-        break;
-    case MPV_EVENT_PROPERTY_CHANGE:
-        onPropertyChange(*static_cast<mpv_event_property *>(event.data));
-        break;
-    case MPV_EVENT_SHUTDOWN:
+    if (mpvevents::answersGrab(event)) {
+        emit pictureGrabbed(mpvevents::grabbedPicture(event, m_pictureTurn)); // last, as below
+        return;
+    }
+    if (event.event_id == MPV_EVENT_SHUTDOWN) {
         // Nothing of ours asks the core to quit; should it end anyway, the player fails its
         // files from now on instead of waiting for events that never come.
         m_engineLost = true;
-        if (m_state == PlayStateTransitioning)
-            loadFailed();
-        break;
-    default:
-        break;
     }
-}
-
-void MpvVideoPlayer::onReply(const mpv_event &event)
-{
-    const auto kind = static_cast<Reply>(event.reply_userdata >> kKindShift);
-    if (kind == Reply::Grab) {
-        onGrab(event); // asked for and answered whatever the load
-        return;
+    const mpvevents::Reported reported = mpvevents::deliver(event, m_machine);
+    if (reported.pictureTurn && m_renderer) {
+        m_pictureTurn = quarterTurnDegrees(*reported.pictureTurn);
+        m_renderer->showPictures(m_pictureTurn);
     }
-    if (kind == Reply::None || (event.reply_userdata & kSeqMask) != (m_loadSeq & kSeqMask))
-        return;
-    switch (kind) {
-    case Reply::Load: {
-        const auto *reply = static_cast<mpv_event_command *>(event.data);
-        if (event.error < 0) {
-            loadFailed();
-            return;
-        }
-        if (reply->result.format == MPV_FORMAT_NODE_MAP) {
-            const mpv_node_list *map = reply->result.u.list;
-            for (int i = 0; i < map->num; ++i) {
-                if (std::strcmp(map->keys[i], mpv::kPlaylistEntryId) == 0 && map->values[i].format == MPV_FORMAT_INT64)
-                    m_entryId = map->values[i].u.int64;
-            }
-        }
-        if (m_entryId < 0)
-            loadFailed();
-        break;
-    }
-    case Reply::Duration: {
-        const auto *property = static_cast<mpv_event_property *>(event.data);
-        const bool known = event.error >= 0 && property->format == MPV_FORMAT_DOUBLE;
-        m_duration = known ? std::max(0.0, *static_cast<double *>(property->data)) : 0.0;
-        m_durationKnown = true;
-        if (m_state == PlayStateTransitioning)
-            setState(m_playWhenLoaded ? PlayStatePlaying : PlayStateReady);
-        // A short or truncated file can reach its end before this reply arrives; that
-        // eof-reached was passed over above and will not change again, so ask about it now.
-        if (m_eof && isLoadedState(m_state))
-            requestEofCheck();
-        updateBar();
-        emit durationChanged(m_duration); // last: a receiver may destroy the player
-        break;
-    }
-    case Reply::EofCheck: {
-        m_eofCheckPending = false;
-        const auto *property = static_cast<mpv_event_property *>(event.data);
-        const bool eof = event.error >= 0 && property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0;
-        if (!eof || !m_loaded || !isLoadedState(m_state))
-            return;
-        if (m_actionSeq != m_eofCheckAction) {
-            // We moved the playhead since asking; ask again.
-            requestEofCheck();
-            return;
-        }
-        m_eof = true;
-        setState(PlayStateMediaEnded);
-        break;
-    }
-    case Reply::Picture:
-        onPictureInfo(event);
-        break;
-    case Reply::None:
-    case Reply::Grab:
-        break;
-    }
-}
-
-void MpvVideoPlayer::onPictureInfo(const mpv_event &event)
-{
-    // No video track (sound alone): the picture stays black instead of keeping the last
-    // file's.
-    const auto *property = static_cast<mpv_event_property *>(event.data);
-    if (event.error < 0 || property->format != MPV_FORMAT_NODE || !m_renderer)
-        return;
-    const auto *track = static_cast<mpv_node *>(property->data);
-    double degrees = 0;
-    if (track->format == MPV_FORMAT_NODE_MAP) {
-        const mpv_node_list *map = track->u.list;
-        for (int i = 0; i < map->num; ++i) {
-            if (std::strcmp(map->keys[i], mpv::kDemuxRotation) == 0 && map->values[i].format == MPV_FORMAT_INT64)
-                degrees = static_cast<double>(map->values[i].u.int64);
-        }
-    }
-    m_pictureTurn = quarterTurnDegrees(degrees);
-    m_renderer->showPictures(m_pictureTurn);
-}
-
-void MpvVideoPlayer::onFileLoaded()
-{
-    // FILE_LOADED names no entry; it belongs to the one that started last.
-    if (m_entryId < 0 || m_startedEntry != m_entryId || m_failed)
-        return;
-    m_loaded = true;
-    m_fileGone = false;
-    m_eof = false;
-    if (m_state == PlayStateStopped)
-        m_pendingPosition = 0;
-    if (m_pendingPosition) {
-        seekTo(*m_pendingPosition);
-        m_pendingPosition.reset();
-    }
-    if (mpv_handle *h = engine()) {
-        mpv_get_property_async(h, tag(Reply::Duration, m_loadSeq), mpv::kDuration, MPV_FORMAT_DOUBLE);
-        // The engine does not turn pictures (see baseMpvOptions()); the renderer does, by the
-        // turn that the video track asks for.
-        mpv_get_property_async(h, tag(Reply::Picture, m_loadSeq), mpv::kCurrentVideoTrack, MPV_FORMAT_NODE);
-    }
-}
-
-void MpvVideoPlayer::onEndFile(const mpv_event_end_file &end)
-{
-    if (m_entryId < 0 || end.playlist_entry_id != m_entryId)
-        return;
-    switch (end.reason) {
-    case MPV_END_FILE_REASON_STOP:
-    case MPV_END_FILE_REASON_QUIT:
-        // Our own replacement or stop of this file.
-        return;
-    case MPV_END_FILE_REASON_REDIRECT:
-        // A playlist or a folder posing as a video: its entries are not ours to play.
-        command({mpv::kStop});
-        loadFailed();
-        return;
-    case MPV_END_FILE_REASON_EOF:
-    case MPV_END_FILE_REASON_ERROR:
-    default:
-        break;
-    }
-    const bool wasPlaying = m_loaded && m_durationKnown && isLoadedState(m_state);
-    m_loaded = false;
-    m_fileGone = true;
-    if (wasPlaying) {
-        // Ended after it had played: an end like any other (a truncated file plays what it has).
-        m_eof = true;
-        setState(PlayStateMediaEnded);
-    } else {
-        loadFailed();
-    }
-}
-
-void MpvVideoPlayer::onPropertyChange(const mpv_event_property &property)
-{
-    const bool isDouble = property.format == MPV_FORMAT_DOUBLE;
-    if (std::strcmp(property.name, mpv::kEofReached) == 0) {
-        m_eof = property.format == MPV_FORMAT_FLAG && *static_cast<int *>(property.data) != 0;
-        if (m_eof && m_loaded && m_durationKnown && isLoadedState(m_state))
-            requestEofCheck();
-    } else if (std::strcmp(property.name, mpv::kTimePos) == 0) {
-        if (isDouble && m_loaded && m_state != PlayStateStopped) {
-            m_position = std::max(0.0, *static_cast<double *>(property.data));
-            updateBar();
-            emit positionChanged(m_position);
-        }
-    } else if (std::strcmp(property.name, mpv::kDuration) == 0) {
-        if (isDouble && m_loaded && m_durationKnown) {
-            const double duration = std::max(0.0, *static_cast<double *>(property.data));
-            if (duration != m_duration) {
-                m_duration = duration;
-                updateBar();
-                emit durationChanged(m_duration);
-            }
-        }
-    }
-}
-
-void MpvVideoPlayer::requestEofCheck()
-{
-    // eof-reached arrives after the events queued with it and may predate our last seek or
-    // stop; ask again behind our own commands before calling it an end.
-    mpv_handle *h = engine();
-    if (!h || m_eofCheckPending)
-        return;
-    m_eofCheckPending = true;
-    m_eofCheckAction = m_actionSeq;
-    mpv_get_property_async(h, tag(Reply::EofCheck, m_loadSeq), mpv::kEofReached, MPV_FORMAT_FLAG);
-}
-
-void MpvVideoPlayer::holdPictures()
-{
-    // Black until the new file's own pictures come.
-    if (m_renderer)
-        m_renderer->holdPictures();
-    if (m_view)
-        m_view->update();
+    updateBar();
+    // Last: a receiver may destroy the player.
+    if (reported.duration)
+        emit durationChanged(*reported.duration);
+    else if (reported.position)
+        emit positionChanged(*reported.position);
 }
 
 void MpvVideoPlayer::onFrameReady()
@@ -405,169 +174,38 @@ void MpvVideoPlayer::onFrameReady()
 
 void MpvVideoPlayer::setUrl(const QString &path)
 {
-    if (path.isEmpty()) {
-        close();
-        return;
-    }
-    m_url = path;
-    startLoad(m_autoStart);
-}
-
-void MpvVideoPlayer::startLoad(bool playWhenLoaded)
-{
-    ++m_loadSeq;
-    ++m_actionSeq;
-    m_entryId = -1;
-    m_loaded = false;
-    m_durationKnown = false;
-    m_failed = false;
-    m_fileGone = true;
-    m_eof = false;
-    m_eofCheckPending = false;
-    m_playWhenLoaded = playWhenLoaded;
-    m_pendingPosition.reset();
-    m_pictureTurn = 0;
-    m_position = 0;
-    m_duration = 0;
-    m_failureTimer.stop();
-    m_loadClock.start();
-    holdPictures();
-
-    setState(PlayStateTransitioning, true);
-    if (isSpecialFile(m_url)) {
-        // The engine would open a FIFO or a terminal and wait on it for ever, and read a device
-        // such as /dev/zero without end: the window would never move on. Such a path fails like
-        // a file that is not there.
-        loadFailed();
-    } else if (engine()) {
-        // Absolute, so that no relative name is read as one of the engine's protocols.
-        const QByteArray file = QFile::encodeName(QFileInfo(m_url).absoluteFilePath());
-        command({mpv::kLoadFile, file.constData(), mpv::kReplace}, tag(Reply::Load, m_loadSeq));
-        // With keep-open the engine pauses at the end of a file, and that pause carries over
-        // into the next one. Written before the load, our pause could be overtaken by the
-        // engine's own, taken a moment after it reported the end: the next file then sat
-        // paused at 0:00 for good. Written after the load, it is the last word.
-        setFlag(mpv::kPause, !playWhenLoaded);
-    } else {
-        loadFailed();
-    }
-}
-
-void MpvVideoPlayer::loadFailed()
-{
-    if (m_failed)
-        return;
-    m_failed = true;
-    m_loaded = false;
-    m_fileGone = true;
-    if (m_state != PlayStateTransitioning)
-        return;
-    const qint64 wait = kFailureSpacingMs - m_loadClock.elapsed();
-    m_failureTimer.start(static_cast<int>(std::max<qint64>(0, wait + 1)));
-}
-
-void MpvVideoPlayer::onFailureDue()
-{
-    if (m_failed && m_state == PlayStateTransitioning)
-        setState(PlayStateMediaEnded);
+    m_machine.setUrl(path, m_autoStart);
+    updateBar();
 }
 
 void MpvVideoPlayer::close()
 {
-    ++m_loadSeq;
-    ++m_actionSeq;
-    m_url.clear();
-    m_entryId = -1;
-    m_loaded = false;
-    m_durationKnown = false;
-    m_failed = false;
-    m_fileGone = true;
-    m_eof = false;
-    m_pendingPosition.reset();
-    m_failureTimer.stop();
-    m_position = 0;
-    m_duration = 0;
-    command({mpv::kStop});
+    m_machine.close();
     holdPictures();
-    setState(PlayStateEmpty);
+    updateBar();
 }
 
 void MpvVideoPlayer::play()
 {
-    switch (m_state) {
-    case PlayStateEmpty:
-    case PlayStatePlaying:
-        return;
-    case PlayStateTransitioning:
-        m_playWhenLoaded = true;
-        setFlag(mpv::kPause, false);
-        updateBar();
-        return;
-    default:
-        break;
-    }
-    if (m_fileGone) {
-        // Nothing is open any more (the file failed or the engine let it go): open it again.
-        startLoad(true);
-        return;
-    }
-    ++m_actionSeq;
-    if (m_state == PlayStateMediaEnded && m_eof) {
-        seekTo(0);
-        m_position = 0;
-    }
-    m_eof = false;
-    setFlag(mpv::kPause, false);
-    setState(PlayStatePlaying);
+    m_machine.play();
+    updateBar();
 }
 
 void MpvVideoPlayer::pause()
 {
-    if (m_state == PlayStateTransitioning) {
-        m_playWhenLoaded = false;
-        setFlag(mpv::kPause, true);
-        updateBar();
-    } else if (m_state == PlayStatePlaying) {
-        ++m_actionSeq;
-        setFlag(mpv::kPause, true);
-        setState(PlayStatePaused);
-    }
+    m_machine.pause();
+    updateBar();
 }
 
 void MpvVideoPlayer::stop()
 {
-    if (m_url.isEmpty()) {
-        setState(PlayStateEmpty);
-        return;
-    }
-    ++m_actionSeq;
-    m_playWhenLoaded = false;
-    m_pendingPosition.reset();
-    m_failureTimer.stop();
-    if (!m_failed) {
-        setFlag(mpv::kPause, true);
-        if (m_loaded)
-            seekTo(0);
-        else
-            m_pendingPosition = 0;
-    }
-    m_position = 0;
-    m_eof = false;
-    setState(PlayStateStopped);
+    m_machine.stop();
+    updateBar();
 }
 
 void MpvVideoPlayer::setCurrentPosition(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0)
-        seconds = 0;
-    if (m_url.isEmpty())
-        return;
-    ++m_actionSeq;
-    m_position = seconds;
-    if (m_loaded)
-        seekTo(seconds);
-    else if (!m_failed)
-        m_pendingPosition = seconds; // applied once the file has loaded
+    m_machine.seek(seconds);
     updateBar();
 }
 
@@ -634,30 +272,102 @@ int MpvVideoPlayer::pendingTeardowns()
     return mpvteardown::pending();
 }
 
-void MpvVideoPlayer::setState(int state, bool evenIfSame)
-{
-    if (state != m_state || evenIfSame) {
-        m_state = state;
-        // Raised from the event loop, never from inside the call that caused it.
-        QMetaObject::invokeMethod(this, [this, state] { emit playStateChanged(state); }, Qt::QueuedConnection);
-    }
-    updateBar();
-}
-
 void MpvVideoPlayer::updateBar()
 {
     if (!m_bar)
         return;
-    m_bar->setPlaying(m_state == PlayStatePlaying || (m_state == PlayStateTransitioning && m_playWhenLoaded));
-    m_bar->setTimes(m_position, m_duration);
+    m_bar->setPlaying(m_machine.playingOrAboutTo());
+    m_bar->setTimes(m_machine.position(), m_machine.duration());
     m_bar->setMuted(m_mute);
     m_bar->setVolume(m_volume);
+}
+
+void MpvVideoPlayer::holdPictures()
+{
+    // Black until the new file's own pictures come; a file without a picture stays black.
+    if (m_renderer)
+        m_renderer->holdPictures();
+    if (m_view)
+        m_view->update();
+}
+
+bool MpvVideoPlayer::loadFile(const QString &path, bool paused, quint64 load)
+{
+    m_pictureTurn = 0;
+    holdPictures();
+    // The engine would open a FIFO or a terminal and wait on it for ever, and read a device such
+    // as /dev/zero without end: the window would never move on. Such a path fails like a file
+    // that is not there.
+    if (isSpecialFile(path) || !engine())
+        return false;
+    // Absolute, so that no relative name is read as one of the engine's protocols.
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int rc = command({mpv::kLoadFile, file.constData(), mpv::kReplace}, replyTag(Reply::Load, load));
+    // With keep-open the engine pauses at the end of a file, and that pause carries over into
+    // the next one. Written before the load, our pause could be overtaken by the engine's own,
+    // taken a moment after it reported the end: the next file then sat paused at 0:00 for
+    // good. Written after the load, it is the last word.
+    setFlag(mpv::kPause, paused);
+    return rc >= 0;
+}
+
+void MpvVideoPlayer::stopFile()
+{
+    command({mpv::kStop});
+}
+
+void MpvVideoPlayer::setPaused(bool paused)
+{
+    setFlag(mpv::kPause, paused);
 }
 
 void MpvVideoPlayer::seekTo(double seconds)
 {
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     command({mpv::kSeek, target.constData(), mpv::kAbsolute});
+}
+
+void MpvVideoPlayer::stepFrame(bool back)
+{
+    m_machine.stepFrame(back);
+}
+
+void MpvVideoPlayer::stepOneFrame(bool back)
+{
+    command({back ? mpv::kFrameBackStep : mpv::kFrameStep});
+}
+
+void MpvVideoPlayer::askDuration(quint64 load)
+{
+    if (mpv_handle *h = engine()) {
+        mpv_get_property_async(h, replyTag(Reply::Duration, load), mpv::kDuration, MPV_FORMAT_DOUBLE);
+        // Asked, like the length, once for every file that opens: the engine does not turn
+        // pictures (see baseMpvOptions()); the renderer does, by the turn that the video track
+        // asks for.
+        mpv_get_property_async(h, replyTag(Reply::Picture, load), mpv::kCurrentVideoTrack, MPV_FORMAT_NODE);
+    }
+}
+
+void MpvVideoPlayer::askEnd(quint64 load)
+{
+    if (mpv_handle *h = engine())
+        mpv_get_property_async(h, replyTag(Reply::EofCheck, load), mpv::kEofReached, MPV_FORMAT_FLAG);
+}
+
+void MpvVideoPlayer::startFailureTimer(int ms)
+{
+    m_failureTimer.start(ms);
+}
+
+void MpvVideoPlayer::stopFailureTimer()
+{
+    m_failureTimer.stop();
+}
+
+void MpvVideoPlayer::raiseState(int state)
+{
+    // Raised from the event loop, never from inside the call that caused it.
+    QMetaObject::invokeMethod(this, [this, state] { emit playStateChanged(state); }, Qt::QueuedConnection);
 }
 
 void MpvVideoPlayer::setFlag(const char *name, bool on)
@@ -680,16 +390,14 @@ void MpvVideoPlayer::setText(const char *name, const char *value)
         mpv_set_property_async(h, 0, name, MPV_FORMAT_STRING, &value);
 }
 
-void MpvVideoPlayer::command(std::initializer_list<const char *> args, quint64 replyTag)
+int MpvVideoPlayer::command(std::initializer_list<const char *> args, quint64 replyTag)
 {
     mpv_handle *h = engine();
     if (!h)
-        return;
+        return MPV_ERROR_UNINITIALIZED;
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
-    const int rc = mpv_command_async(h, replyTag, argv.data());
-    if (rc < 0 && (replyTag >> kKindShift) == static_cast<quint64>(Reply::Load))
-        loadFailed();
+    return mpv_command_async(h, replyTag, argv.data());
 }
 
 void MpvVideoPlayer::setSpeed(double speed)
@@ -699,15 +407,6 @@ void MpvVideoPlayer::setSpeed(double speed)
     // The engine's own range.
     m_speed = std::clamp(speed, 0.01, 100.0);
     setNumber(mpv::kSpeed, m_speed);
-}
-
-void MpvVideoPlayer::stepFrame(bool back)
-{
-    // Only while paused: on a playing video the engine would pause, behind the play state.
-    if (m_state != PlayStatePaused || !m_loaded)
-        return;
-    ++m_actionSeq;
-    command({back ? mpv::kFrameBackStep : mpv::kFrameStep});
 }
 
 void MpvVideoPlayer::showText(const QString &text, int ms)
@@ -720,55 +419,8 @@ void MpvVideoPlayer::showText(const QString &text, int ms)
 
 void MpvVideoPlayer::grabPicture()
 {
-    mpv_handle *h = engine();
-    if (!h || !m_loaded) {
+    if (!m_machine.fileOpen() || command({mpv::kScreenshotRaw, mpv::kVideoOnly}, replyTag(Reply::Grab, 0)) < 0)
         QMetaObject::invokeMethod(this, [this] { emit pictureGrabbed(QImage()); }, Qt::QueuedConnection);
-        return;
-    }
-    const char *args[] = {mpv::kScreenshotRaw, mpv::kVideoOnly, nullptr};
-    if (mpv_command_async(h, tag(Reply::Grab, 0), args) < 0)
-        QMetaObject::invokeMethod(this, [this] { emit pictureGrabbed(QImage()); }, Qt::QueuedConnection);
-}
-
-void MpvVideoPlayer::onGrab(const mpv_event &event)
-{
-    QImage picture;
-    const auto *reply = static_cast<mpv_event_command *>(event.data);
-    if (event.error >= 0 && reply->result.format == MPV_FORMAT_NODE_MAP) {
-        qint64 width = 0, height = 0, stride = 0;
-        QByteArray format;
-        const mpv_byte_array *data = nullptr;
-        const mpv_node_list *map = reply->result.u.list;
-        for (int i = 0; i < map->num; ++i) {
-            const mpv_node &value = map->values[i];
-            const char *key = map->keys[i];
-            if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kWidth) == 0)
-                width = value.u.int64;
-            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kHeight) == 0)
-                height = value.u.int64;
-            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kStride) == 0)
-                stride = value.u.int64;
-            else if (value.format == MPV_FORMAT_STRING && std::strcmp(key, mpv::kFormat) == 0)
-                format = value.u.string;
-            else if (value.format == MPV_FORMAT_BYTE_ARRAY && std::strcmp(key, mpv::kData) == 0)
-                data = value.u.ba;
-        }
-        // "bgr0" and "bgra" are 32-bit pixels in memory order B, G, R, X: Qt's (A)RGB32 on a
-        // little-endian machine.
-        const bool known = format == "bgr0" || format == "bgra";
-        if (known && data && width > 0 && height > 0 && stride >= width * 4 && data->size >= size_t(stride * height)) {
-            const QImage view(static_cast<const uchar *>(data->data), int(width), int(height), int(stride),
-                              format == "bgra" ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            // A copy: the engine frees its data after this event. Turned as it is shown.
-            if (m_pictureTurn == 0) {
-                picture = view.copy();
-            } else {
-                picture = QImage(turnedSize(view.size(), m_pictureTurn), view.format());
-                turnPicture(view, picture, m_pictureTurn);
-            }
-        }
-    }
-    emit pictureGrabbed(picture);
 }
 
 void MpvVideoPlayer::setNotice(const QString &text)

@@ -2,50 +2,39 @@
 
 #include "controlbar.h"
 #include "mpvoptions.h"
+#include "playstatemachine.h"
 #include "videoplayer.h"
 #include "videoview.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
-#include <optional>
 
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
-struct mpv_event_end_file;
-struct mpv_event_property;
 
 namespace tessa {
 
 class FrameRenderer;
 
-struct MpvPlayerOptions
-{
-    // Applied after the built-in options, so they can replace them (tests use "speed=100",
-    // "vo=null" and the like).
-    QList<MpvOption> extra;
-    // Also apply the developer variable TESSA_MPV_OPTIONS (see parseMpvOptions()).
-    bool readEnvironment = true;
-};
-
 // The video player over one libmpv core, drawn by mpv's software renderer into an image
 // that our widget paints, with our own control bar under it in "full" mode.
 //
-// The play state is ours: our own calls set it at once, and the engine's events move it
-// on (see the sequence table in videoplayer.h). It is derived from the load reply, the
-// end-file reason and eof-reached, never from core-idle, which flickers on seeks and loop
-// wraps. Every engine event is drained on the GUI thread from a queued call that the
+// The play state is kept by a PlayStateMachine: this wrapper turns the engine's events into
+// its inputs and carries out the commands it gives. The state is derived from the load
+// reply, the end-file reason and eof-reached, never from core-idle, which flickers on seeks
+// and loop wraps. Every engine event is drained on the GUI thread from a queued call that the
 // wakeup callback posts; no getter waits on the engine.
 //
 // Destroying a player never blocks the GUI thread: the core is handed to a teardown thread.
 // Before the process ends, call waitForTeardown() with a bounded time.
-class MpvVideoPlayer final : public VideoPlayer
+class MpvVideoPlayer final : public VideoPlayer, private PlayStateHost
 {
     Q_OBJECT
 
@@ -53,10 +42,10 @@ public:
     explicit MpvVideoPlayer(QWidget *parent = nullptr, const MpvPlayerOptions &options = {});
     ~MpvVideoPlayer() override;
 
-    QString url() const override { return m_url; }
+    QString url() const override { return m_machine.url(); }
     void setUrl(const QString &path) override;
     void close() override;
-    int playState() const override { return m_state; }
+    int playState() const override { return m_machine.state(); }
     QString uiMode() const override { return m_uiMode; }
     void setUiMode(const QString &mode) override;
     bool autoStart() const override { return m_autoStart; }
@@ -70,9 +59,9 @@ public:
     void play() override;
     void pause() override;
     void stop() override;
-    double currentPosition() const override { return m_position; }
+    double currentPosition() const override { return m_machine.position(); }
     void setCurrentPosition(double seconds) override;
-    double duration() const override { return m_duration; }
+    double duration() const override { return m_machine.duration(); }
     QWidget *widget() override { return m_widget; }
     quint64 framesShown() const override;
     double speed() const override { return m_speed; }
@@ -80,7 +69,7 @@ public:
     void stepFrame(bool back) override;
     void showText(const QString &text, int ms) override;
     void grabPicture() override;
-    bool failedToLoad() const override { return m_failed && !m_url.isEmpty(); }
+    bool failedToLoad() const override { return m_machine.failedToLoad(); }
     void setNotice(const QString &text) override;
     QString notice() const override;
 
@@ -110,30 +99,28 @@ private:
     static void onWakeup(void *self);
     void drainEvents();
     void handleEvent(const mpv_event &event);
-    void onReply(const mpv_event &event);
-    void onFileLoaded();
-    void onEndFile(const mpv_event_end_file &end);
-    void onPropertyChange(const mpv_event_property &property);
-    void onPictureInfo(const mpv_event &event);
     void onFrameReady();
     void holdPictures();
-    void onGrab(const mpv_event &event);
-
-    void startLoad(bool playWhenLoaded);
-    void loadFailed();
-    void onFailureDue();
-    void requestEofCheck();
-    void setState(int state, bool evenIfSame = false);
     void updateBar();
-    void seekTo(double seconds);
+
+    // PlayStateHost: the machine's commands, carried out on the engine.
+    bool loadFile(const QString &path, bool paused, quint64 load) override;
+    void stopFile() override;
+    void setPaused(bool paused) override;
+    void seekTo(double seconds) override;
+    void stepOneFrame(bool back) override;
+    void askDuration(quint64 load) override;
+    void askEnd(quint64 load) override;
+    void startFailureTimer(int ms) override;
+    void stopFailureTimer() override;
+    void raiseState(int state) override;
+
     void setFlag(const char *name, bool on);
     void setNumber(const char *name, double value);
     void setText(const char *name, const char *value);
-    void command(std::initializer_list<const char *> args, quint64 tag = 0);
+    int command(std::initializer_list<const char *> args, quint64 tag = 0);
 
-    // What the seam reports.
-    QString m_url;
-    int m_state = PlayStateEmpty;
+    // What the seam reports beside the play state.
     QString m_uiMode = QStringLiteral("full");
     bool m_autoStart = true;
     int m_volume = kDesignVolume;
@@ -141,27 +128,9 @@ private:
     bool m_loop = false;
     double m_speed = 1;
     int m_pictureTurn = 0; // degrees clockwise that show the current video upright
-    double m_position = 0;
-    double m_duration = 0;
 
-    // The current load: replies and events of older ones are recognised by these and ignored.
-    quint64 m_loadSeq = 0;
-    qint64 m_entryId = -1;      // the engine's playlist entry for the current load, once known
-    qint64 m_startedEntry = -1; // the entry the engine announced last
-    bool m_loaded = false;      // the engine has the file open
-    bool m_durationKnown = false;
-    bool m_failed = false;      // the file could not be played
-    bool m_fileGone = true;     // the engine holds no file for the current path
-    bool m_playWhenLoaded = true;
-    bool m_eof = false;
-    std::optional<double> m_pendingPosition;
-    QElapsedTimer m_loadClock;
+    PlayStateMachine m_machine{*this};
     QTimer m_failureTimer;
-    // Counts our own calls that move the playhead, so a stale end-of-file report is not
-    // taken for a real one.
-    quint64 m_actionSeq = 0;
-    quint64 m_eofCheckAction = 0;
-    bool m_eofCheckPending = false;
 
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_renderContext = nullptr;

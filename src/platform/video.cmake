@@ -2,6 +2,7 @@
 # and the control bar.
 target_sources(tessa_platform PRIVATE
   mpvnames.h
+  mpvevents.h mpvevents.cpp
   mpvoptions.h mpvoptions.cpp
   mpvplayer.h mpvplayer.cpp
   mpvteardown.h mpvteardown.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playstate.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -11,8 +13,10 @@ class QWidget;
 
 namespace tessa {
 
-// The play states a player reports, numbered like the classic media-player control.
-// Sequences raised (each change raises one queued playStateChanged, never from inside a call):
+// The seam between the player window and a video engine.
+//
+// The play states (playstate.h) raised in sequence (each change raises one queued
+// playStateChanged, never from inside a call):
 //   write a path, auto start on ........ 9 (at once), then 3 when it plays
 //   write a path, auto start off ....... 9, then 10 (ready)
 //   pause / resume ..................... 2 / 3
@@ -23,17 +27,7 @@ namespace tessa {
 //   a file that cannot be played ....... 9, then 8, no sooner than 1 s after this player's
 //                                        previous load (so a queue of bad files cannot spin)
 // Our own calls update the state at once: playState() read right after setUrl() says 9.
-enum PlayState : int {
-    PlayStateEmpty = 0,
-    PlayStateStopped = 1,
-    PlayStatePaused = 2,
-    PlayStatePlaying = 3,
-    PlayStateMediaEnded = 8,
-    PlayStateTransitioning = 9,
-    PlayStateReady = 10,
-};
-
-// The seam between the player window and a video engine.
+// Real and fake players both keep the state with a PlayStateMachine.
 class VideoPlayer : public QObject
 {
     Q_OBJECT

@@ -117,46 +117,8 @@ TEST_P(EveryFormat, PlaysWithAPictureThenEndsWithMediaEndedOnly)
 INSTANTIATE_TEST_SUITE_P(Clips, EveryFormat, ::testing::Values("wmv", "flv", "avi", "mpg", "mpeg", "mov", "mp4"));
 
 // ---------------------------------------------------------------------------------------
-// The sequence table.
-
-TEST(PlayStates, PauseResumeStopAndPlayAgain)
-{
-    Player p;
-    p->setLoop(true);
-    p->setUrl(kClip);
-    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
-
-    p->pause();
-    EXPECT_EQ(p->playState(), PlayStatePaused);
-    p->play();
-    EXPECT_EQ(p->playState(), PlayStatePlaying);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p->currentPosition() > 0.3; }, kWaitMs));
-    p->stop();
-    EXPECT_EQ(p->playState(), PlayStateStopped);
-    EXPECT_EQ(p->currentPosition(), 0.0);
-    EXPECT_EQ(p->url(), kClip);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("pause") == "yes"; }, kWaitMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("time-pos").toDouble() < 0.1; }, kWaitMs));
-    EXPECT_EQ(p->currentPosition(), 0.0);
-
-    p->play();
-    ASSERT_TRUE(p.waitForStates(6));
-    EXPECT_EQ(p.states, (States{9, 3, 2, 3, 1, 3}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p->currentPosition() > 0.2; }, kWaitMs));
-}
-
-TEST(PlayStates, AutoStartOffGivesReadyThenPlaysOnRequest)
-{
-    Player p;
-    p->setAutoStart(false);
-    p->setUrl(kClip);
-    ASSERT_TRUE(p.waitForState(PlayStateReady));
-    EXPECT_EQ(p.states, (States{PlayStateTransitioning, PlayStateReady}));
-    EXPECT_EQ(p->engineProperty("pause"), "yes");
-    p->play();
-    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
-    EXPECT_EQ(p.states, (States{9, 10, 3, 8}));
-}
+// The sequence table where it rests on the engine itself (the rest of it, on this player and
+// the fake one alike: playstates_test.cpp).
 
 TEST(PlayStates, SeekRaisesNothingAndSeekingPastTheEndEnds)
 {
@@ -200,18 +162,6 @@ TEST(PlayStates, LoopWrapsWithoutAnEnd)
     EXPECT_EQ(p.states, (States{9, 3, 8}));
 }
 
-TEST(PlayStates, PlayAfterTheEndStartsAgainFromTheStart)
-{
-    Player p(optionsWith({{"speed", "10"}}));
-    p->setUrl(kClip);
-    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
-    p->play();
-    EXPECT_EQ(p->playState(), PlayStatePlaying);
-    EXPECT_EQ(p->currentPosition(), 0.0);
-    ASSERT_TRUE(p.waitForStates(5));
-    EXPECT_EQ(p.states, (States{9, 3, 8, 3, 8}));
-}
-
 TEST(PlayStates, EveryFileLoadedAtAnEndPlaysToItsEnd)
 {
     // As a window with a queue does: each end loads the next file at once. The engine pauses
@@ -228,58 +178,6 @@ TEST(PlayStates, EveryFileLoadedAtAnEndPlaysToItsEnd)
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.states.count(PlayStateMediaEnded) == kLoads; }, kWaitMs))
         << loads << " loads, " << p.states.count(PlayStateMediaEnded) << " ends; the last at "
         << p->engineProperty("time-pos").toStdString() << " s, pause " << p->engineProperty("pause").toStdString();
-}
-
-TEST(PlayStates, ClosingEmptyPathAndStopWhenEmptyGiveEmpty)
-{
-    enum Way { Close, EmptyPath };
-    for (Way way : {Close, EmptyPath}) {
-        Player p;
-        p->setLoop(true);
-        p->setUrl(kClip);
-        ASSERT_TRUE(p.waitForState(PlayStatePlaying));
-        way == Close ? p->close() : p->setUrl(QString());
-        EXPECT_EQ(p->playState(), PlayStateEmpty);
-        EXPECT_TRUE(p->url().isEmpty());
-        EXPECT_EQ(p->duration(), 0.0);
-        ASSERT_TRUE(p.waitForStates(3));
-
-        // Stopping an empty player leaves it empty: no stopped, no ended.
-        p->stop();
-        EXPECT_EQ(p->playState(), PlayStateEmpty);
-        // A later load shows the empty player took nothing else in between.
-        p->setUrl(kClip);
-        ASSERT_TRUE(p.waitForStates(5));
-        EXPECT_EQ(p.states, (States{9, 3, 0, 9, 3})) << "way " << way;
-    }
-}
-
-TEST(PlayStates, APositionWrittenWhileLoadingIsAppliedOnceLoaded)
-{
-    Player p;
-    p->setUrl(kClip);
-    p->setCurrentPosition(2.5);
-    EXPECT_EQ(p->currentPosition(), 2.5);
-    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
-    // The clip has 75 pictures; from 2.5 s on only the last dozen or so are left.
-    EXPECT_LT(p->framesRendered(), 40u);
-    EXPECT_EQ(p.states, (States{9, 3, 8}));
-}
-
-TEST(PlayStates, ANewPathWhilePlayingStartsOverWithoutAnEnd)
-{
-    Player p;
-    p->setLoop(true);
-    p->setUrl(kClip);
-    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
-    p->setUrl(clip(QStringLiteral("avi")));
-    p->setUrl(clip(QStringLiteral("mov")));
-    ASSERT_TRUE(p.waitForStates(4));
-    EXPECT_EQ(p.states, (States{9, 3, 9, 9}));
-    ASSERT_TRUE(p.waitForStates(5));
-    EXPECT_EQ(p.states, (States{9, 3, 9, 9, 3}));
-    EXPECT_EQ(p->url(), clip(QStringLiteral("mov")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("path").endsWith("clip.mov"); }, kWaitMs));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -309,7 +207,7 @@ TEST(Sound, VolumeIsClampedAndReachesTheEngineAsDoesMute)
 
 // ---------------------------------------------------------------------------------------
 // Files that cannot be played end like videos that ended, no sooner than a second after
-// their load began.
+// their load began (a missing file, on this player and the fake one alike: playstates_test.cpp).
 
 class Unplayable : public ::testing::TestWithParam<const char *>
 {
@@ -317,8 +215,6 @@ protected:
     QString make(const QString &kind)
     {
         const QString path = dir.filePath(QStringLiteral("bad.mp4"));
-        if (kind == QLatin1String("missing"))
-            return dir.filePath(QStringLiteral("missing.mp4"));
         if (kind == QLatin1String("folder")) {
             QDir(dir.path()).mkpath(QStringLiteral("folder.mp4"));
             QFile::copy(kClip, dir.filePath(QStringLiteral("folder.mp4/inside.mp4")));
@@ -367,29 +263,7 @@ TEST_P(Unplayable, EndsWithTransitioningThenMediaEndedAfterASecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Unplayable,
-                         ::testing::Values("missing", "empty", "junk", "folder", "playlist", "stream-playlist",
-                                           "truncated-header"));
-
-TEST(Unplayable, AWindowWhoseFilesAllFailTriesAtMostOncePerSecond)
-{
-    Player p;
-    QList<qint64> loads;
-    QElapsedTimer clock;
-    clock.start();
-    // Like a window with a queue: every end loads the next (missing) file at once.
-    QObject::connect(p.player.get(), &VideoPlayer::playStateChanged, p.player.get(), [&](int) {
-        if (p->playState() == PlayStateMediaEnded && loads.size() < 3) {
-            loads.append(clock.elapsed());
-            p->setUrl(QStringLiteral("/nonexistent/next-%1.mp4").arg(loads.size()));
-        }
-    });
-    loads.append(0);
-    p->setUrl(QStringLiteral("/nonexistent/first.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.states.count(PlayStateMediaEnded) >= 3; }, kWaitMs));
-    ASSERT_EQ(loads.size(), 3);
-    for (int i = 1; i < loads.size(); ++i)
-        EXPECT_GE(loads[i] - loads[i - 1], 1000) << i;
-}
+                         ::testing::Values("empty", "junk", "folder", "playlist", "stream-playlist", "truncated-header"));
 
 // ---------------------------------------------------------------------------------------
 // Many players, torn down in any order and in any state, without blocking.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playstatemachine.h"
 #include "videoplayer.h"
 
 #include <QHash>
@@ -9,56 +10,54 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace tessa::testing {
 
-// A scripted VideoPlayer. It records every call, and raises play-state changes queued on the
-// event loop in the sequences that videoplayer.h lays down for the real one:
+// A scripted VideoPlayer. It records every call, and keeps its play state with the real
+// player's PlayStateMachine over a scripted engine, so it raises the sequences that
+// videoplayer.h lays down (tests/player/playstates_test.cpp runs both on one suite):
 //   setUrl(path) ............ 9 at once, then (when the "file" loads) 3, or 10 with auto start off
-//   a path in `unplayable` .. 9, then 8
+//   a path in `unplayable` .. 9, then 8 (a second after its load, as the real one)
 //   pause / play ............ 2 / 3;  stop: 1 at position 0, path kept (0 when empty)
 //   finish() ................ 8 only (the end of the video, driven by the test)
 //   close / empty path ...... 0
 // Loading completes by itself unless `holdLoads` is set (then call completeLoad()).
-class FakeVideoPlayer final : public VideoPlayer
+class FakeVideoPlayer final : public VideoPlayer, private PlayStateHost
 {
 public:
     explicit FakeVideoPlayer(QWidget *parent = nullptr)
     {
         if (parent)
             m_widget = new QWidget(parent);
+        m_failureTimer.setSingleShot(true);
+        QObject::connect(&m_failureTimer, &QTimer::timeout, this, [this] {
+            --m_pending;
+            m_machine.failureDue();
+        });
     }
     ~FakeVideoPlayer() override { delete m_widget.data(); }
 
     // --- the seam
-    QString url() const override { return m_url; }
+    QString url() const override { return m_machine.url(); }
     void setUrl(const QString &path) override
     {
         record(QStringLiteral("setUrl ") + path);
-        if (path.isEmpty()) {
-            becomeEmpty();
-            return;
-        }
-        m_url = path;
-        m_position = 0;
-        m_duration = 0;
-        m_failed = false;
-        ++m_loadSerial;
-        changeState(PlayStateTransitioning);
-        if (!holdLoads)
-            queue([this, serial = m_loadSerial] { finishLoad(serial); });
+        m_machine.setUrl(path, m_autoStart);
     }
     void close() override
     {
         record(QStringLiteral("close"));
-        becomeEmpty();
+        m_machine.close();
     }
-    int playState() const override { return m_state; }
+    int playState() const override { return m_machine.state(); }
     QString uiMode() const override { return m_uiMode; }
     void setUiMode(const QString &mode) override
     {
@@ -92,40 +91,25 @@ public:
     void play() override
     {
         record(QStringLiteral("play"));
-        if (m_url.isEmpty())
-            return;
-        if (m_state == PlayStateTransitioning) {
-            m_playWhenLoaded = true; // it starts once it has loaded
-            return;
-        }
-        if (m_state == PlayStateMediaEnded)
-            m_position = 0;
-        if (m_state != PlayStatePlaying)
-            changeState(PlayStatePlaying);
+        m_machine.play();
     }
     void pause() override
     {
         record(QStringLiteral("pause"));
-        if (m_state == PlayStatePlaying)
-            changeState(PlayStatePaused);
+        m_machine.pause();
     }
     void stop() override
     {
         record(QStringLiteral("stop"));
-        if (m_url.isEmpty()) {
-            becomeEmpty();
-            return;
-        }
-        m_position = 0;
-        changeState(PlayStateStopped);
+        m_machine.stop();
     }
-    double currentPosition() const override { return m_position; }
+    double currentPosition() const override { return m_machine.position(); }
     void setCurrentPosition(double seconds) override
     {
         record(QStringLiteral("setCurrentPosition %1").arg(seconds));
-        m_position = seconds;
+        m_machine.seek(seconds);
     }
-    double duration() const override { return m_duration; }
+    double duration() const override { return m_machine.duration(); }
     QWidget *widget() override { return m_widget; }
     double speed() const override { return m_speed; }
     void setSpeed(double speed) override
@@ -136,8 +120,7 @@ public:
     void stepFrame(bool back) override
     {
         record(back ? QStringLiteral("stepFrame back") : QStringLiteral("stepFrame"));
-        if (m_state == PlayStatePaused)
-            m_position = std::max(0.0, m_position + (back ? -1.0 : 1.0) / 25);
+        m_machine.stepFrame(back);
     }
     void showText(const QString &text, int ms) override
     {
@@ -147,7 +130,7 @@ public:
     void grabPicture() override
     {
         record(QStringLiteral("grabPicture"));
-        const bool hasPicture = isLoaded() && !pictureSize.isEmpty();
+        const bool hasPicture = m_machine.fileOpen() && !pictureSize.isEmpty();
         queue([this, hasPicture] {
             QImage picture;
             if (hasPicture) {
@@ -157,7 +140,7 @@ public:
             emit pictureGrabbed(picture);
         });
     }
-    bool failedToLoad() const override { return m_failed; }
+    bool failedToLoad() const override { return m_machine.failedToLoad(); }
     void setNotice(const QString &text) override
     {
         record(QStringLiteral("setNotice ") + text);
@@ -169,18 +152,31 @@ public:
     // The "engine" reaches the end of the video.
     void finish()
     {
-        m_position = m_duration;
-        changeState(PlayStateMediaEnded);
+        m_engine.position = m_machine.duration();
+        m_machine.positionReported(m_engine.position);
+        m_engine.atEnd = true;
+        m_machine.endReached(true);
+        answerEnd(); // at once, so the test sees 8 right after this call
     }
     // The video plays on to `seconds` (raises nothing, like real playback).
-    void playTo(double seconds) { m_position = seconds; }
+    void playTo(double seconds)
+    {
+        m_engine.position = seconds;
+        m_machine.positionReported(seconds);
+    }
     // Completes a load held by holdLoads.
-    void completeLoad() { finishLoad(m_loadSerial); }
+    void completeLoad() { finishLoad(m_engine.load); }
     void click() { emit clicked(); }
     void doubleClick() { emit doubleClicked(); }
 
+    // What the scripted engine was last told.
+    QString enginePath() const { return m_engine.path; }
+    bool enginePaused() const { return m_engine.paused; }
+    double enginePosition() const { return m_engine.position; }
+
     int pendingEvents() const { return m_pending; }
     QStringList calls;             // every call on the seam, in order
+    QStringList engineCommands;    // loads, stops and seeks the "engine" was given, in order
     QList<int> raised;             // every state raised, in order of raising
     QHash<QString, double> durations; // duration of each path once loaded (default 20 s)
     QSet<QString> unplayable;      // paths that fail to load (9, then 8)
@@ -202,63 +198,108 @@ private:
             Qt::QueuedConnection);
     }
 
-    void changeState(int state)
+    // --- the scripted engine: the machine's commands
+    bool loadFile(const QString &path, bool paused, quint64 load) override
     {
-        m_state = state;
+        engineCommands.append(QStringLiteral("load ") + path);
+        m_engine = Engine{path, paused, 0, false, load, ++m_lastEntry, std::nullopt, std::nullopt};
+        if (!holdLoads)
+            queue([this, load] { finishLoad(load); });
+        return true;
+    }
+    void stopFile() override
+    {
+        engineCommands.append(QStringLiteral("stop"));
+        m_engine.path.clear();
+    }
+    void setPaused(bool paused) override { m_engine.paused = paused; }
+    void stepOneFrame(bool back) override
+    {
+        // 25 pictures a second.
+        m_engine.position = std::max(0.0, m_machine.position() + (back ? -1.0 : 1.0) / 25);
+        m_engine.atEnd = false;
+        m_machine.positionReported(m_engine.position);
+    }
+    void seekTo(double seconds) override
+    {
+        engineCommands.append(QStringLiteral("seek %1").arg(seconds));
+        m_engine.position = seconds;
+        m_engine.atEnd = false;
+    }
+    void askDuration(quint64 load) override { m_engine.durationAsked = load; }
+    void askEnd(quint64 load) override
+    {
+        m_engine.endAsked = load;
+        queue([this] { answerEnd(); });
+    }
+    void startFailureTimer(int ms) override
+    {
+        if (!m_failureTimer.isActive())
+            ++m_pending;
+        m_failureTimer.start(ms);
+    }
+    void stopFailureTimer() override
+    {
+        if (m_failureTimer.isActive())
+            --m_pending;
+        m_failureTimer.stop();
+    }
+    void raiseState(int state) override
+    {
         raised.append(state);
         queue([this, state] { emit playStateChanged(state); });
     }
 
-    bool isLoaded() const
+    // Opening a file, as the engine reports it: the reply, the start, then the file loaded
+    // and its length, or its end with an error. All in one go, so the player is playing (or
+    // has failed) after one turn of the event loop.
+    void finishLoad(quint64 load)
     {
-        return m_state == PlayStatePlaying || m_state == PlayStatePaused || m_state == PlayStateReady
-            || m_state == PlayStateStopped || (m_state == PlayStateMediaEnded && !m_failed);
-    }
-
-    void becomeEmpty()
-    {
-        m_failed = false;
-        m_url.clear();
-        m_position = 0;
-        m_duration = 0;
-        ++m_loadSerial;
-        if (m_state != PlayStateEmpty)
-            changeState(PlayStateEmpty);
-    }
-
-    void finishLoad(int serial)
-    {
-        if (serial != m_loadSerial || m_state != PlayStateTransitioning)
-            return; // another path or a close came first
-        if (unplayable.contains(m_url)) {
-            m_failed = true;
-            changeState(PlayStateMediaEnded);
+        if (load != m_engine.load)
+            return; // replaced by a later load
+        m_machine.loadReplied(load, m_engine.entry);
+        m_machine.fileStarted(m_engine.entry);
+        if (unplayable.contains(m_engine.path)) {
+            m_machine.fileEnded(m_engine.entry, EndReason::Error);
             return;
         }
-        m_duration = durations.value(m_url, 20.0);
-        const bool plays = m_autoStart || m_playWhenLoaded;
-        m_playWhenLoaded = false;
-        changeState(plays ? PlayStatePlaying : PlayStateReady);
+        m_machine.fileLoaded();
+        if (const std::optional<quint64> asked = std::exchange(m_engine.durationAsked, std::nullopt))
+            m_machine.durationReplied(*asked, durations.value(m_engine.path, 20.0));
+    }
+    void answerEnd()
+    {
+        if (const std::optional<quint64> load = std::exchange(m_engine.endAsked, std::nullopt))
+            m_machine.endReplied(*load, m_engine.atEnd);
     }
 
     void record(const QString &call) { calls.append(call); }
 
+    struct Engine
+    {
+        QString path;
+        bool paused = false;
+        double position = 0;
+        bool atEnd = false;
+        quint64 load = 0;
+        qint64 entry = -1;
+        std::optional<quint64> durationAsked;
+        std::optional<quint64> endAsked;
+    };
+
     QPointer<QWidget> m_widget;
-    QString m_url;
     QString m_uiMode = QStringLiteral("full");
-    int m_state = PlayStateEmpty;
     bool m_autoStart = true;
-    bool m_playWhenLoaded = false;
     int m_volume = 50;
     bool m_mute = false;
     bool m_loop = false;
-    bool m_failed = false;
     double m_speed = 1;
     QString m_notice;
-    double m_position = 0;
-    double m_duration = 0;
-    int m_loadSerial = 0;
+    Engine m_engine;
+    qint64 m_lastEntry = 0;
+    QTimer m_failureTimer;
     int m_pending = 0;
+    PlayStateMachine m_machine{*this};
 };
 
 // A factory for player windows that keeps a handle on every fake it makes.
