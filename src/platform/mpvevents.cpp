@@ -12,6 +12,9 @@ namespace tessa::mpvevents {
 
 namespace {
 
+// Observed properties, told apart by their reply ids.
+enum Observed : quint64 { ObservedEof = 1, ObservedTimePos, ObservedDuration };
+
 constexpr int kKindShift = 56;
 constexpr quint64 kLoadMask = (quint64(1) << kKindShift) - 1;
 
@@ -112,6 +115,13 @@ Reported deliverProperty(const mpv_event_property &property, PlayStateMachine &m
 }
 
 } // namespace
+
+void observeProperties(mpv_handle *handle)
+{
+    mpv_observe_property(handle, ObservedEof, mpv::kEofReached, MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, ObservedTimePos, mpv::kTimePos, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, ObservedDuration, mpv::kDuration, MPV_FORMAT_DOUBLE);
+}
 
 quint64 replyTag(Reply kind, quint64 load)
 {

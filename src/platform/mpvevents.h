@@ -6,6 +6,7 @@
 #include <optional>
 
 struct mpv_event;
+struct mpv_handle;
 
 namespace tessa {
 
@@ -18,8 +19,8 @@ namespace mpvevents {
 enum class Reply : quint64 { None = 0, Load = 1, Duration = 2, EofCheck = 3, Picture = 4, Grab = 5 };
 quint64 replyTag(Reply kind, quint64 load);
 
-// Observed properties, told apart by their reply ids.
-enum Observed : quint64 { ObservedEof = 1, ObservedTimePos, ObservedDuration };
+// Asks the engine to report the properties that deliver() passes on.
+void observeProperties(mpv_handle *handle);
 
 // What an event tells whoever shows the picture, the position and the length (at most one of
 // the three).

@@ -94,9 +94,7 @@ void MpvVideoPlayer::createEngine(const MpvPlayerOptions &options)
     mpv_handle *handle = startMpvCore(options);
     if (!handle)
         return;
-    mpv_observe_property(handle, mpvevents::ObservedEof, mpv::kEofReached, MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, mpvevents::ObservedTimePos, mpv::kTimePos, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, mpvevents::ObservedDuration, mpv::kDuration, MPV_FORMAT_DOUBLE);
+    mpvevents::observeProperties(handle);
 
     char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {
