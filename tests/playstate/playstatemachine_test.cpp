@@ -49,7 +49,10 @@ struct Rig : PlayStateHost
         return engineTakesLoads;
     }
     void stopFile() override { commands.append(QStringLiteral("stop")); }
-    void setPaused(bool paused) override { commands.append(paused ? QStringLiteral("pause") : QStringLiteral("resume")); }
+    void setPaused(bool paused) override
+    {
+        commands.append(paused ? QStringLiteral("pause") : QStringLiteral("resume"));
+    }
     void seekTo(double seconds) override { commands.append(QStringLiteral("seek %1").arg(seconds)); }
     void stepOneFrame(bool back) override { commands.append(back ? QStringLiteral("frame back") : QStringLiteral("frame")); }
     void askDuration(quint64 number) override { commands.append(QStringLiteral("ask duration #%1").arg(number)); }
@@ -75,6 +78,7 @@ Step seek(double seconds)
 }
 
 // The engine's reports.
+const Step replied = [](Rig &r) { r.replied(); };
 const Step refused = [](Rig &r) { r.machine.loadReplied(r.load, std::nullopt); };
 const Step opened = [](Rig &r) { r.opened(); };
 const Step length3 = [](Rig &r) { r.lengthIs(3); };
@@ -91,12 +95,12 @@ const Step shutdown = [](Rig &r) { r.machine.engineLost(); };
 const Step timerDue = [](Rig &r) { r.machine.failureDue(); };
 // Reports that belong to the load before the current one.
 const Step staleOpened = [](Rig &r) {
-    r.machine.loadReplied(r.load - 1, 100 + static_cast<qint64>(r.load) - 1);
-    r.machine.fileStarted(100 + static_cast<qint64>(r.load) - 1);
+    r.machine.loadReplied(r.load - 1, r.entry() - 1);
+    r.machine.fileStarted(r.entry() - 1);
     r.machine.fileLoaded();
 };
 const Step staleLength = [](Rig &r) { r.machine.durationReplied(r.load - 1, 7); };
-const Step staleEnded = [](Rig &r) { r.machine.fileEnded(100 + static_cast<qint64>(r.load) - 1, EndReason::EndOfFile); };
+const Step staleEnded = [](Rig &r) { r.machine.fileEnded(r.entry() - 1, EndReason::EndOfFile); };
 const Step staleEndYes = [](Rig &r) { r.machine.endReplied(r.load - 1, true); };
 
 struct Order
@@ -137,7 +141,10 @@ const Order kOrders[] = {
     {"a seek raises nothing", {load, opened, length3, seek(1.5), seek(0)}, {9, 3}, 3},
     {"close", {load, opened, length3, close}, {9, 3, 0}, 0},
     {"stop when empty stays empty", {load, close, stop}, {9, 0}, 0},
-    {"a new path while playing starts over without an end", {load, opened, length3, loadOther, opened, length3}, {9, 3, 9, 3}, 3},
+    {"a new path while playing starts over without an end",
+     {load, opened, length3, loadOther, opened, length3},
+     {9, 3, 9, 3},
+     3},
     {"two paths while loading raise 9 twice", {load, loadOther, opened, length3}, {9, 9, 3}, 3},
 
     // Ends that the engine reports late, early or twice.
@@ -150,13 +157,22 @@ const Order kOrders[] = {
      {9, 3, 8},
      8},
     {"an end report from before a stop is passed over", {load, opened, length3, atEnd, stop, endYes}, {9, 3, 1}, 1},
-    {"an end report from before a pause is asked again", {load, opened, length3, atEnd, pause, endYes, endYes}, {9, 3, 2, 8}, 8},
-    {"the end flag cleared before the answer: the answer decides", {load, opened, length3, atEnd, notAtEnd, endYes}, {9, 3, 8}, 8},
+    {"an end report from before a pause is asked again",
+     {load, opened, length3, atEnd, pause, endYes, endYes},
+     {9, 3, 2, 8},
+     8},
+    {"the end flag cleared before the answer: the answer decides",
+     {load, opened, length3, atEnd, notAtEnd, endYes},
+     {9, 3, 8},
+     8},
     {"the end before the length is known ends once it is (a short or truncated file)",
      {load, opened, atEnd, length3, endYes},
      {9, 3, 8},
      8},
-    {"an end answer for an earlier load is passed over", {load, opened, length3, loadOther, opened, length3, staleEndYes}, {9, 3, 9, 3}, 3},
+    {"an end answer for an earlier load is passed over",
+     {load, opened, length3, loadOther, opened, length3, staleEndYes},
+     {9, 3, 9, 3},
+     3},
     {"a file the engine lets go after it played has ended", {load, opened, length3, endedEof}, {9, 3, 8}, 8},
     {"the engine lets the file go before its length is known: a failure",
      {load, opened, endedEof, timerDue},
@@ -167,7 +183,10 @@ const Order kOrders[] = {
      {9, 8},
      8},
     {"our own replacement of a file is no end", {load, opened, length3, endedStopped}, {9, 3}, 3},
-    {"an earlier load's file let go is no end", {load, opened, length3, loadOther, staleEnded, opened, length3}, {9, 3, 9, 3}, 3},
+    {"an earlier load's file let go is no end",
+     {load, opened, length3, loadOther, staleEnded, opened, length3},
+     {9, 3, 9, 3},
+     3},
 
     // Failures while loading.
     {"the load refused", {load, refused, timerDue}, {9, 8}, 8},
@@ -175,12 +194,12 @@ const Order kOrders[] = {
      {[](Rig &r) { r.engineTakesLoads = false; }, load, timerDue},
      {9, 8},
      8},
-    {"an error before the file opened", {load, [](Rig &r) { r.replied(); }, endedError, timerDue}, {9, 8}, 8},
+    {"an error before the file opened", {load, replied, endedError, timerDue}, {9, 8}, 8},
     {"a playlist posing as a video", {load, opened, redirected, timerDue}, {9, 8}, 8},
     {"the engine gone while loading", {load, shutdown, timerDue}, {9, 8}, 8},
     {"the engine gone while playing changes nothing", {load, opened, length3, shutdown}, {9, 3}, 3},
     {"nothing before the failure timer runs out", {load, endedError}, {9}, 9},
-    {"a failed file opened late stays failed", {load, [](Rig &r) { r.replied(); }, endedError, opened, timerDue}, {9, 8}, 8},
+    {"a failed file opened late stays failed", {load, replied, endedError, opened, timerDue}, {9, 8}, 8},
     {"play after a failure loads again", {load, refused, timerDue, play, opened, length3}, {9, 8, 9, 3}, 3},
     {"stop while failing is a stop, and play loads again", {load, refused, stop, timerDue, play}, {9, 1, 9}, 9},
     {"a failure timer left over from an earlier load does nothing", {load, refused, loadOther, timerDue}, {9, 9}, 9},
