@@ -38,6 +38,7 @@ public:
         if (parent)
             m_widget = new QWidget(parent);
         m_failureTimer.setSingleShot(true);
+        m_failureTimer.setTimerType(Qt::PreciseTimer); // a coarse one may run out early
         QObject::connect(&m_failureTimer, &QTimer::timeout, this, [this] {
             --m_pending;
             m_machine.failureDue();
