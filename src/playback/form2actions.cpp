@@ -67,7 +67,7 @@ void Form2::addKeys()
     addKey(Qt::CTRL | Qt::Key_W, [this] { close(); });
     addKey(Qt::Key_F, [this] { setFullScreenView(!isFullScreenView()); });
     addKey(Qt::Key_Escape, [this] { setFullScreenView(false); });
-    // The two pairs that other players use.
+    // Up/Down and 0/9 alike: both pairs are in use in other players.
     addKey(Qt::Key_Up, [this] { changeVolume(kVolumeStep); });
     addKey(Qt::Key_0, [this] { changeVolume(kVolumeStep); });
     addKey(Qt::Key_Down, [this] { changeVolume(-kVolumeStep); });
@@ -127,7 +127,7 @@ void Form2::changeSpeed(int direction)
     double speed = 1;
     if (direction != 0) {
         speed = direction > 0 ? m_player->speed() * kSpeedFactor : m_player->speed() / kSpeedFactor;
-        // Four places: ten steps up and ten down come back to exactly 1.
+        // Kept to four places, so that as many steps down as up come back to exactly 1.
         speed = std::clamp(std::round(speed * 10000) / 10000, kMinSpeed, kMaxSpeed);
     }
     m_player->setSpeed(speed);

@@ -1,5 +1,6 @@
 // Player windows on real clips through libmpv, started from the real main window: the
-// in-order queue of a "Play only" start.
+// in-order queue of a "Play only" start, a start while the lists change, and the window's keys
+// and menu.
 #include "fakemessageboxes.h"
 #include "form1.h"
 #include "form2.h"
@@ -10,10 +11,15 @@
 #include "testpaths.h"
 
 #include <QCheckBox>
+#include <QAction>
+#include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -167,6 +173,82 @@ TEST(RealClips, StartPressedWhileThePlayListChangesPlaysTheListItChangesTo)
     EXPECT_TRUE(controller.windows().isEmpty());
     for (const settings::Key key : {settings::Key::Listview5, settings::Key::Check5, settings::Key::Option3,
                                     settings::Key::Option4})
+        settings::save(key, QString::fromLatin1(settings::spec(key).defaultText));
+}
+
+TEST(RealClips, KeysAndMenuOfARealPlayerWindow)
+{
+    FakeMessageBoxes boxes;
+    qputenv("TESSA_MPV_OPTIONS", "");
+    // The user's pictures folder, here a temporary one.
+    QTemporaryDir pictures;
+    QFile userDirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures.path()) + "\"\n");
+    userDirs.close();
+
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    form.options->Check1->setChecked(true); // loop: the clip must not end under the test
+    form.options->Check5->setChecked(true); // "Mute audio": volume 0, sound off
+    form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip("mp4")}));
+    form.CorrelateListviewsWrapper();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 1 && !form.playListPending(); }, 20000));
+    form.PushButton2->click();
+    PlaybackController &controller = *form.playback;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 1; }, 20000));
+    Form2 *window = controller.windows().first();
+    auto &player = static_cast<MpvVideoPlayer &>(window->player());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == PlayStatePlaying; }, 20000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto engine = [&](const char *name) { return player.engineProperty(name); };
+
+    QTest::keyClick(window, Qt::Key_Up); // sound on from silence: at 50
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("volume").toDouble() == 50 && engine("mute") == "no"; }, 10000));
+    QTest::keyClick(window, Qt::Key_9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("volume").toDouble() == 45; }, 10000));
+    QTest::keyClick(window, Qt::Key_BracketRight);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(engine("speed").toDouble() - 1.1) < 1e-6; }, 10000));
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("speed").toDouble() == 1.0; }, 10000));
+
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine("pause") == "yes" && engine("seeking") == "no"; }, 10000));
+    const double before = engine("time-pos").toDouble();
+    QTest::keyClick(window, Qt::Key_Period);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("time-pos").toDouble() > before + 0.02; }, 10000));
+    EXPECT_EQ(player.playState(), PlayStatePaused);
+
+    QSignalSpy saved(window, &Form2::snapshotSaved);
+    QTest::keyClick(window, Qt::Key_S);
+    ASSERT_TRUE(saved.wait(10000));
+    const QString path = saved.at(0).at(0).toString();
+    EXPECT_TRUE(path.startsWith(pictures.path() + QStringLiteral("/Tessaview/clip 0-00-0"))) << path.toStdString();
+    EXPECT_EQ(QImageReader(path).size(), QSize(320, 240)) << "the video's own size";
+
+    {
+        const std::unique_ptr<QMenu> menu(window->makeContextMenu());
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Mute"))
+                action->trigger();
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("mute") == "yes"; }, 10000));
+
+    QTest::keyClick(window, Qt::Key_F);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 10000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isFullScreen(); }, 10000));
+
+    QTest::keyClick(window, Qt::Key_Q);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.windows().isEmpty(); }, 10000));
+    EXPECT_EQ(form.PushButton2->text(), QStringLiteral("Start Playing"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("; ").toStdString();
+    userDirs.remove();
+    form.close();
+    for (const settings::Key key : {settings::Key::Check1, settings::Key::Check5})
         settings::save(key, QString::fromLatin1(settings::spec(key).defaultText));
 }
 
