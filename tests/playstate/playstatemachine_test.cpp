@@ -54,7 +54,10 @@ struct Rig : PlayStateHost
         commands.append(paused ? QStringLiteral("pause") : QStringLiteral("resume"));
     }
     void seekTo(double seconds) override { commands.append(QStringLiteral("seek %1").arg(seconds)); }
-    void stepOneFrame(bool back) override { commands.append(back ? QStringLiteral("frame back") : QStringLiteral("frame")); }
+    void stepOneFrame(bool back) override
+    {
+        commands.append(back ? QStringLiteral("frame back") : QStringLiteral("frame"));
+    }
     void askDuration(quint64 number) override { commands.append(QStringLiteral("ask duration #%1").arg(number)); }
     void askEnd(quint64 number) override { commands.append(QStringLiteral("ask end #%1").arg(number)); }
     void startFailureTimer(int ms) override { commands.append(QStringLiteral("failure timer %1").arg(ms)); }
@@ -72,6 +75,7 @@ const Step close = [](Rig &r) { r.machine.close(); };
 const Step load = [](Rig &r) { r.machine.setUrl(kPath, true); };
 const Step loadPaused = [](Rig &r) { r.machine.setUrl(kPath, false); };
 const Step loadOther = [](Rig &r) { r.machine.setUrl(kOther, true); };
+const Step frameBack = [](Rig &r) { r.machine.stepFrame(true); };
 Step seek(double seconds)
 {
     return [seconds](Rig &r) { r.machine.seek(seconds); };
@@ -156,6 +160,10 @@ const Order kOrders[] = {
      {load, opened, length3, atEnd, seek(3.5), endYes, endYes},
      {9, 3, 8},
      8},
+    {"an end report from before a frame step is asked again",
+     {load, opened, length3, pause, atEnd, frameBack, endYes, endNo},
+     {9, 3, 2},
+     2},
     {"an end report from before a stop is passed over", {load, opened, length3, atEnd, stop, endYes}, {9, 3, 1}, 1},
     {"an end report from before a pause is asked again",
      {load, opened, length3, atEnd, pause, endYes, endYes},
@@ -298,6 +306,25 @@ TEST(Commands, AnEndIsAskedOnceAtATimeAndAgainAfterOurOwnMoves)
     EXPECT_EQ(rig.commands, (QStringList{"ask end #1", "seek 1", "ask end #1"}));
 }
 
+TEST(Commands, FramesAreSteppedOnlyWhilePaused)
+{
+    Rig rig;
+    rig.machine.setUrl(kPath, false);
+    rig.machine.stepFrame(false); // loading
+    rig.opened();
+    rig.lengthIs(3);
+    rig.machine.stepFrame(false); // ready
+    rig.machine.play();
+    rig.machine.stepFrame(false); // playing: the engine would pause behind the play state
+    rig.machine.pause();
+    rig.commands.clear();
+    rig.machine.stepFrame(false);
+    rig.machine.stepFrame(true);
+    EXPECT_EQ(rig.commands, (QStringList{"frame", "frame back"}));
+    EXPECT_EQ(rig.machine.state(), PlayStatePaused);
+    EXPECT_EQ(rig.raised, (QList<int>{9, 10, 3, 2})) << "a step raises nothing";
+}
+
 TEST(Commands, CloseAndARedirectLetTheFileGo)
 {
     Rig rig;
@@ -376,6 +403,22 @@ TEST(Reports, TheLengthChangesOnlyOnceKnownAndOnlyWhenItDiffers)
     EXPECT_FALSE(rig.machine.durationReplied(rig.load - 1, 9)) << "an earlier load's";
     EXPECT_TRUE(rig.machine.durationReplied(rig.load, -1));
     EXPECT_EQ(rig.machine.duration(), 0) << "never below 0";
+}
+
+TEST(Reports, AFailedLoadShowsAtOnceAndUntilAnotherPathOrClose)
+{
+    Rig rig;
+    rig.machine.setUrl(kPath, true);
+    rig.machine.loadReplied(rig.load, std::nullopt);
+    EXPECT_TRUE(rig.machine.failedToLoad()) << "before the end is raised";
+    EXPECT_FALSE(rig.machine.fileOpen());
+    rig.machine.failureDue();
+    EXPECT_TRUE(rig.machine.failedToLoad());
+    rig.machine.setUrl(kOther, true);
+    EXPECT_FALSE(rig.machine.failedToLoad());
+    rig.machine.loadReplied(rig.load, std::nullopt);
+    rig.machine.close();
+    EXPECT_FALSE(rig.machine.failedToLoad());
 }
 
 TEST(Reports, ThePlayControlShowsPlayingWhilePlayingOrLoadingToPlay)
