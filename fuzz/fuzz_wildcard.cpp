@@ -1,5 +1,5 @@
-#include "addfolder.h"
 #include "fuzzinput.h"
+#include "nametext.h"
 
 #include <cstdlib>
 #include <vector>
