@@ -1,6 +1,8 @@
 #include "fuzzinput.h"
 #include "nametext.h"
 
+#include <QList>
+
 #include <cstdlib>
 #include <vector>
 
