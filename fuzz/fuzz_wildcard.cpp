@@ -1,5 +1,7 @@
-#include "addfolder.h"
 #include "fuzzinput.h"
+#include "nametext.h"
+
+#include <QList>
 
 #include <cstdlib>
 #include <vector>

@@ -4,7 +4,9 @@
 #include "form1.h"
 #include "mpvplayer.h"
 #include "processsetup.h"
+#include "qtmessageboxes.h"
 #include "quitsignals.h"
+#include "settingsstore.h"
 
 #include <QApplication>
 
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrelix"));
     QApplication::setDesktopFileName(QStringLiteral("com.kestrelix.Tessaview"));
     QApplication::setWindowIcon(tessa::applicationIcon());
+    tessa::setMessageBoxes(&tessa::qtMessageBoxes());
+    tessa::settings::setWriteFailureReport(tessa::tellUser);
 
     tessa::Form1 form;
     if (given)

@@ -12,7 +12,6 @@
 // scripts/kill-settings runs `write` and kills it with SIGKILL at random moments.
 
 #include "inifile.h"
-#include "messageboxes.h"
 #include "processsetup.h"
 #include "settingsstore.h"
 
@@ -62,17 +61,6 @@ QStringList valueSet(int which)
     values << (a ? snapshotLike(48 * 1024, 1) : snapshotLike(3 * 1024, 2));               // Snapshot
     return values;
 }
-
-// Never shows a box: a write that fails is a finding, said on stderr.
-class StderrBoxes : public MessageBoxes
-{
-public:
-    void inform(const QString &, const QString &text, Icon) override
-    {
-        std::fprintf(stderr, "settings_killer: %s\n", qPrintable(text));
-    }
-    bool askYesNo(const QString &, const QString &) override { return false; }
-};
 
 int writeForever()
 {
@@ -170,8 +158,9 @@ int main(int argc, char **argv)
 {
     tessa::setUpProcess();
     QCoreApplication app(argc, argv);
-    static StderrBoxes boxes;
-    setMessageBoxes(&boxes);
+    // A write that fails is a finding, said on stderr.
+    settings::setWriteFailureReport(
+        [](const QString &text) { std::fprintf(stderr, "settings_killer: %s\n", qPrintable(text)); });
     const char *mode = argc == 2 ? argv[1] : "";
     if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")) {
         std::fprintf(stderr, "settings_killer: set XDG_CONFIG_HOME to a folder of its own\n");

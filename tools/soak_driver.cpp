@@ -136,6 +136,7 @@ int main(int argc, char *argv[])
 
     CountingBoxes boxes;
     setMessageBoxes(&boxes);
+    settings::setWriteFailureReport(tellUser);
     qInstallMessageHandler(printWarnings);
 
     // "Play only N" in order, looping over the clip folder, player windows with their frames.

@@ -2,7 +2,6 @@
 
 #include "scancontrol.h"
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -28,18 +27,7 @@ QStringList ListFilesByPattern(const QString &folder, const QString &pattern);
 // socket is never opened. Never fails.
 bool IsOpenableFile(const QString &path);
 
-// True when a folder name holds a control character (below 32, 127 to 159) or "?", or a
-// character that stands for one that could not be represented (a replacement character, which
-// counts as "?") or that no UTF-8 name can hold (an unpaired surrogate).
-bool HasUnsafeNameChars(const QString &name);
-// The same test on a name's raw bytes, where invalid UTF-8 is unsafe as well; the two agree on
-// every valid name.
-bool HasUnsafeNameBytes(QByteArrayView utf8Name);
-
 // True when `path` names an existing folder (links followed). Never fails.
 bool IsFolder(const QString &path);
-
-// Whether `name` matches a wildcard pattern, without regard to case.
-bool matchesWildcard(const QString &name, const QString &pattern);
 
 } // namespace tessa

@@ -1,7 +1,7 @@
 #include "folderwalk.h"
 
-#include "addfolder.h"
 #include "fileattributes.h"
+#include "folderreader.h"
 #include "nametext.h"
 #include "scanfaults.h"
 
@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,44 +75,9 @@ private:
     int m_fd;
 };
 
-int openFolder(const QByteArray &native)
-{
-    int fd;
-    do
-        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 bool isFolderPath(const QByteArray &native, struct stat *st)
 {
     return ::stat(native.constData(), st) == 0 && S_ISDIR(st->st_mode);
-}
-
-// Reads every entry of an open folder but "." and "..", one getdents64 call per buffer.
-// Returns 0, or the errno of a failed read (entries before it have been delivered).
-template <typename OnEntry>
-int readEntries(int fd, OnEntry &&onEntry)
-{
-    alignas(struct dirent64) static thread_local char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        for (ssize_t offset = 0; offset < got;) {
-            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
-            offset += entry->d_reclen;
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            onEntry(name, std::strlen(name), entry->d_type);
-        }
-    }
 }
 
 class Walk
@@ -182,7 +146,7 @@ private:
         Node &node = level[index];
         struct stat st;
         bool haveStat = false;
-        FileDescriptor fd(openFolder(node.native));
+        FileDescriptor fd(openFolderToRead(node.native.constData()));
         const int openError = fd.get() < 0 ? errno : 0;
         if (fd.get() < 0) {
             if (!isFolderPath(node.native, &st)) {
@@ -300,7 +264,7 @@ private:
             return;
         node.state = State::Unscanned; // kept without being scanned
         if (m_selector) {
-            FileDescriptor fd(openFolder(node.native));
+            FileDescriptor fd(openFolderToRead(node.native.constData()));
             if (fd.get() >= 0)
                 listFilesOnly(node, fd.get());
             else if (!isUnreadableOrGone(errno))
@@ -328,7 +292,7 @@ private:
         }
         std::vector<QByteArray> folders;
         std::vector<ListedFile> files;
-        const int error = readEntries(fd, [&](const char *name, size_t length, unsigned char type) {
+        const int error = readFolderEntries(fd, [&](const char *name, size_t length, unsigned char type) {
             const QByteArrayView view(name, static_cast<qsizetype>(length));
             bool folder = type == DT_DIR;
             bool file = type == DT_REG;

@@ -1,6 +1,7 @@
 #include "nametext.h"
 
 #include <QChar>
+#include <QList>
 
 #include <cstring>
 
@@ -133,6 +134,78 @@ int naturalCompare(QByteArrayView a, QByteArrayView b)
     if (c != 0)
         return c < 0 ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool HasUnsafeNameChars(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c < 32 || (c >= 127 && c <= 159) || c == u'?' || c == 0xFFFD)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate())
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasUnsafeNameBytes(QByteArrayView name)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(name.data());
+    const auto *end = p + name.size();
+    bool ascii = true;
+    for (; p < end; ++p) {
+        const unsigned char c = *p;
+        if (c < 32 || c == 127 || c == '?')
+            return true;
+        if (c >= 0x80)
+            ascii = false;
+    }
+    if (ascii)
+        return false;
+    if (!isValidUtf8(name))
+        return true;
+    // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F in UTF-8. A replacement character
+    // (EF BF BD) stands for one that could not be represented, which counts as a "?".
+    p = reinterpret_cast<const unsigned char *>(name.data());
+    for (; p + 1 < end; ++p) {
+        if (*p == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F)
+            return true;
+        if (*p == 0xEF && p + 2 < end && p[1] == 0xBF && p[2] == 0xBD)
+            return true;
+    }
+    return false;
+}
+
+bool matchesWildcard(const QString &name, const QString &pattern)
+{
+    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
+        return true;
+    const QList<uint> text = name.toCaseFolded().toUcs4();
+    const QList<uint> glob = pattern.toCaseFolded().toUcs4();
+    // Greedy match with one backtrack point: the last "*" seen.
+    qsizetype t = 0, g = 0, starG = -1, starT = 0;
+    while (t < text.size()) {
+        if (g < glob.size() && (glob[g] == '?' || (glob[g] != '*' && glob[g] == text[t]))) {
+            ++t;
+            ++g;
+        } else if (g < glob.size() && glob[g] == '*') {
+            starG = g++;
+            starT = t;
+        } else if (starG >= 0) {
+            g = starG + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (g < glob.size() && glob[g] == '*')
+        ++g;
+    return g == glob.size();
 }
 
 } // namespace tessa

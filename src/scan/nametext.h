@@ -21,4 +21,16 @@ inline bool naturalLess(QByteArrayView a, QByteArrayView b)
     return naturalCompare(a, b) < 0;
 }
 
+// True when a folder name holds a control character (below 32, 127 to 159) or "?", or a
+// character that stands for one that could not be represented (a replacement character, which
+// counts as "?") or that no UTF-8 name can hold (an unpaired surrogate).
+bool HasUnsafeNameChars(const QString &name);
+// The same test on a name's raw bytes, where invalid UTF-8 is unsafe as well; the two agree on
+// every valid name.
+bool HasUnsafeNameBytes(QByteArrayView utf8Name);
+
+// Whether `name` matches a wildcard pattern ("*" any run, "?" one character, "*.*" every name),
+// without regard to case.
+bool matchesWildcard(const QString &name, const QString &pattern);
+
 } // namespace tessa

@@ -1,8 +1,6 @@
 #include "settingsstore.h"
 
 #include "inifile.h"
-#include "messageboxes.h"
-#include "programinfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +12,7 @@
 #include <QMutex>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -37,6 +36,7 @@ struct StoreState
     QHash<QString, QMap<SectionKey, QString>> unwritten;
     bool failed = false;
     bool told = false;
+    settings::WriteFailureReport report;
 };
 
 StoreState &state()
@@ -229,6 +229,7 @@ void SaveSetting(const QString &application, const QString &section, const QStri
     const QString path = settingsFilePath(application);
     StoreState &s = state();
     QString tell;
+    settings::WriteFailureReport report;
     {
         QMutexLocker locker(&s.mutex);
         QMap<SectionKey, QString> &pending = s.unwritten[path];
@@ -256,11 +257,16 @@ void SaveSetting(const QString &application, const QString &section, const QStri
         if (!s.told) {
             s.told = true;
             tell = cannotSaveText(path, error);
+            report = s.report;
         }
     }
-    // Outside the lock: the box runs a nested event loop, in which more values may be saved.
-    if (!tell.isEmpty())
-        messageBoxes().inform(AppTitle(), tell);
+    // Outside the lock: a message box runs a nested event loop, in which more values may be saved.
+    if (tell.isEmpty())
+        return;
+    if (report)
+        report(tell);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(tell.replace(QLatin1Char('\r'), QLatin1Char('\n'))));
 }
 
 namespace settings {
@@ -317,6 +323,12 @@ bool writable()
 {
     QMutexLocker locker(&state().mutex);
     return !state().failed;
+}
+
+void setWriteFailureReport(WriteFailureReport report)
+{
+    QMutexLocker locker(&state().mutex);
+    state().report = std::move(report);
 }
 
 void resetForTesting()

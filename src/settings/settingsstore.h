@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tessa {
 
 // The per-user settings store: text values by application, section and key, kept in
@@ -74,10 +76,16 @@ QString folderListText(const QStringList &folders);
 QStringList folderListFromText(const QString &text);
 
 // False once a write has failed (for instance a read-only settings folder). The first failure
-// is reported to the user once through the message-box seam; later ones are silent. Values that
-// could not be written stay visible to reads for the rest of the run, and are written along
-// with the next write that succeeds.
+// is reported once, with a text for the user, to the report set below; later ones are silent.
+// Values that could not be written stay visible to reads for the rest of the run, and are
+// written along with the next write that succeeds.
 bool writable();
+
+// Where that report goes (the program shows it in a message box). It is called on the thread
+// that saved, outside the store's lock, so it may save again. Without one, it is printed on
+// stderr.
+using WriteFailureReport = std::function<void(const QString &text)>;
+void setWriteFailureReport(WriteFailureReport report);
 
 // Forgets failed writes and the "already told" state. For tests, which switch settings folders.
 void resetForTesting();

@@ -3,6 +3,7 @@
 #include "errortrap.h"
 #include "fakemessageboxes.h"
 #include "programinfo.h"
+#include "qtmessageboxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +33,9 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         settings::resetForTesting();
+        settings::setWriteFailureReport(tellUser); // as the program reports it
     }
+    void TearDown() override { settings::setWriteFailureReport(nullptr); }
 
     // A shown, active window, for what depends on the keyboard focus.
     OptionsPanel &shownPanel()
@@ -261,7 +264,7 @@ TEST_F(OptionsPanelTest, LeavingAFieldWarnsOnceAndPutsTheFocusBack)
 
 TEST_F(OptionsPanelTest, TheRealMessageBoxTakingTheFocusDoesNotValidateAgain)
 {
-    setMessageBoxes(nullptr); // the real QMessageBox, closed by the "user" below
+    setMessageBoxes(&qtMessageBoxes()); // the real QMessageBox, closed by the "user" below
     shownPanel();
     int closed = 0;
     QString seen;

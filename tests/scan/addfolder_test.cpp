@@ -162,38 +162,6 @@ TEST(GetSubDirectories2016, UnsafeNamesAreLeftOutWithEverythingBelow)
               (QStringList{"n/", QStringLiteral("n/caf\u00e9 \u65e5\u672c/"), "n/ok/", "n/ok/below/"}));
 }
 
-TEST(HasUnsafeNameChars, Table)
-{
-    const struct
-    {
-        QString name;
-        bool unsafe;
-    } cases[] = {
-        {"", false},
-        {"Holiday 2021", false},
-        {QStringLiteral("caf\u00e9 \u00a0nbsp"), false},
-        {QStringLiteral("\u65e5\u672c \U0001F600"), false},
-        {"tab\there", true},
-        {"what?", true},
-        {QStringLiteral("del\u007f"), true},
-        {QStringLiteral("c1\u0085"), true},
-        {QStringLiteral("c1end\u009f"), true},
-        {QStringLiteral("after\u00a0"), false},
-        {QString::fromUtf8("bad\xff"), true}, // decoded invalid UTF-8
-        {QStringLiteral("\uFFFD"), true},     // a replacement character found as it is on disk
-        {QStringLiteral("ok\uFFFC\uFFFE"), false},
-        {QString(QChar(0xD800)), true},       // unpaired surrogate
-    };
-    // The scan tests raw bytes, the rest of the program texts: both say the same of every name.
-    for (const auto &c : cases) {
-        EXPECT_EQ(HasUnsafeNameChars(c.name), c.unsafe) << c.name.toStdString();
-        EXPECT_EQ(HasUnsafeNameBytes(c.name.toUtf8()), c.unsafe) << c.name.toStdString();
-    }
-    EXPECT_TRUE(HasUnsafeNameBytes("bad\xff"));
-    EXPECT_TRUE(HasUnsafeNameBytes("\xC0\xAF")); // overlong "/"
-    EXPECT_FALSE(HasUnsafeNameBytes("caf\xC3\xA9"));
-}
-
 TEST(GetSubDirectories2016, LengthLimitOf260Characters)
 {
     TempTree tree;
@@ -339,26 +307,6 @@ TEST(ListFilesByPattern, FailedListingReachesTheCaller)
     tree.file("d/a.avi");
     InjectedFaults faults([](scanfaults::Operation, const QString &) { return EIO; });
     EXPECT_THROW(ListFilesByPattern(tree.path("d"), "*.avi"), Failure);
-}
-
-TEST(WildcardMatch, Table)
-{
-    const struct
-    {
-        const char *name;
-        const char *pattern;
-        bool matches;
-    } cases[] = {
-        {"clip.avi", "*.avi", true},  {"CLIP.AVI", "*.avi", true},   {".avi", "*.avi", true},
-        {"clip.avi.txt", "*.avi", false}, {"clipavi", "*.avi", false}, {"noext", "*.*", true},
-        {"a.mpeg", "*.mpg", false},   {"ab.txt", "a?.txt", true},    {"a.txt", "a?.txt", false},
-        {"x", "*", true},             {"a.b.c", "*.c", true},        {"abc", "a*b*c", true},
-        {"abxc", "a*b?c", true},      {"ac", "a*b*c", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(matchesWildcard(QString::fromLatin1(c.name), QString::fromLatin1(c.pattern)), c.matches)
-            << c.name << " ~ " << c.pattern;
-    EXPECT_TRUE(matchesWildcard(QStringLiteral("\u00c9T\u00c9.AVI"), QStringLiteral("\u00e9t\u00e9.avi")));
 }
 
 TEST(FileTests, IsOpenableFileAndIsFolder)

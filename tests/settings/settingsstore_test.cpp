@@ -34,8 +34,13 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         settings::resetForTesting();
+        settings::setWriteFailureReport(tellUser); // as the program reports it
     }
-    void TearDown() override { settings::resetForTesting(); }
+    void TearDown() override
+    {
+        settings::resetForTesting();
+        settings::setWriteFailureReport(nullptr);
+    }
 
     QString filePath() const { return home.path() + QStringLiteral("/Kestrelix/Kestrelix.conf"); }
     QByteArray fileBytes() const
@@ -191,6 +196,25 @@ TEST_F(SettingsStore, UnwritableFolderIsReportedOnceAndNothingIsLost)
     EXPECT_EQ(settings::read(Key::Check5), QStringLiteral("1"));
     EXPECT_EQ(settings::read(Key::Check1), QStringLiteral("1"));
     EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+TEST_F(SettingsStore, WithoutAReportTheFailureIsPrintedOnStderrOnce)
+{
+    QFile blocker(home.path() + QStringLiteral("/Kestrelix"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    settings::setWriteFailureReport(nullptr);
+
+    ::testing::internal::CaptureStderr();
+    settings::save(Key::Height, QStringLiteral("58"));
+    settings::save(Key::Height, QStringLiteral("586"));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    const std::string told = "Your settings cannot be saved.";
+    const size_t first = printed.find(told);
+    ASSERT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(told, first + 1), std::string::npos) << "once, not once per keystroke";
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST(FolderListText, SplitsAtSemicolonsAndSkipsBlankEntries)

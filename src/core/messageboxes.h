@@ -19,12 +19,18 @@ public:
     virtual bool askYesNo(const QString &title, const QString &text) = 0;
 };
 
-// The process-wide instance; a QMessageBox-backed one unless a test installs its own.
+// The process-wide instance: whatever was installed last. The program installs real boxes at
+// start-up; until then, and in tools, fuzzers and tests without a fake of their own, every
+// message is printed on stderr (a question answered No), so that none is lost without a trace.
 MessageBoxes &messageBoxes();
-// Installs a replacement (not owned); nullptr restores the real boxes.
+// Installs the boxes to use (not owned); nullptr goes back to printing on stderr.
 void setMessageBoxes(MessageBoxes *boxes);
 
-// Turns the exact message text into what a Qt box shows: each lone CR becomes a line break.
+// An OK box titled AppTitle, without icon: the plain way of telling the user something.
+void tellUser(const QString &text);
+
+// Turns the exact message text into what is shown, in a box or on stderr: each lone CR
+// becomes a line break.
 QString displayText(const QString &text);
 
 } // namespace tessa

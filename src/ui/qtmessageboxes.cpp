@@ -1,4 +1,4 @@
-#include "messageboxes.h"
+#include "qtmessageboxes.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -48,27 +48,12 @@ public:
     }
 };
 
-MessageBoxes *installed = nullptr;
-
 } // namespace
 
-MessageBoxes &messageBoxes()
+MessageBoxes &qtMessageBoxes()
 {
     static QtMessageBoxes real;
-    return installed ? *installed : real;
-}
-
-void setMessageBoxes(MessageBoxes *boxes)
-{
-    installed = boxes;
-}
-
-QString displayText(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
+    return real;
 }
 
 } // namespace tessa

@@ -2,7 +2,6 @@
 
 #include "editingrig.h"
 #include "errortrap.h"
-#include "pickfolder.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -128,17 +127,6 @@ TEST(FileDialogFilter, ClassicFilterFirstThenLaterContainersThenAllFilesInAnyLet
         }
         EXPECT_EQ(matched, filters[i].matched) << filters[i].label;
     }
-}
-
-TEST(PickFolderResult, RootKeepsItsSeparatorOthersLoseTheirs)
-{
-    FakeFolderPicker picker;
-    picker.answers = {"/", "/home/v", "/home/v/", "", "//"};
-    const QString expected[] = {"/", "/home/v", "/home/v", "", "/"};
-    for (const QString &result : expected)
-        EXPECT_EQ(PickFolder(nullptr, QStringLiteral("Please select folder:"), QStringLiteral("/start")), result);
-    EXPECT_EQ(picker.prompts.value(0), QStringLiteral("Please select folder:"));
-    EXPECT_EQ(picker.startFolders.value(0), QStringLiteral("/start"));
 }
 
 TEST(LocalPaths, OnlyLocalFilesInTheOrderDelivered)
