@@ -10,10 +10,10 @@ using tessa::settings::Key;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     QHash<Key, QString> stored;
-    static const Key keys[] = {Key::Check1, Key::Check2, Key::Check3, Key::Check4, Key::Check5, Key::Option1,
-                               Key::Option2, Key::Option3, Key::Option4, Key::Height, Key::Width, Key::Text3,
-                               Key::Text4, Key::SlideshowInterval, Key::Listview5};
-    for (Key key : keys) {
+    int count = 0;
+    const tessa::settings::KeySpec *table = tessa::settings::keyTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const Key key = table[i].key;
         if (size < 1)
             break;
         const bool present = data[0] & 1;

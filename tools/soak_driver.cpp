@@ -141,17 +141,17 @@ int main(int argc, char *argv[])
 
     // "Play only N" in order, looping over the clip folder, player windows with their frames.
     using settings::Key;
-    settings::save(Key::Option1, u"False"_s);
-    settings::save(Key::Option2, u"True"_s);
-    settings::save(Key::Text4, QString::number(windowCount));
-    settings::save(Key::Option3, u"False"_s);
-    settings::save(Key::Option4, u"True"_s);
-    settings::save(Key::Check1, u"1"_s);
-    settings::save(Key::Check2, u"0"_s);
-    settings::save(Key::Check3, u"0"_s);
-    settings::save(Key::Check4, u"0"_s);
-    settings::save(Key::Check5, u"1"_s);
-    settings::save(Key::Listview5, settings::folderListText({clips + u'/'}));
+    settings::save(Key::PlayAllVideos, u"False"_s);
+    settings::save(Key::PlayOnlyCount, u"True"_s);
+    settings::save(Key::SimultaneousCount, QString::number(windowCount));
+    settings::save(Key::PlayRandomly, u"False"_s);
+    settings::save(Key::PlayInOrder, u"True"_s);
+    settings::save(Key::LoopVideos, u"1"_s);
+    settings::save(Key::HideChrome, u"0"_s);
+    settings::save(Key::RandomStart, u"0"_s);
+    settings::save(Key::LimitPlayLength, u"0"_s);
+    settings::save(Key::MuteAudio, u"1"_s);
+    settings::save(Key::FolderList, settings::folderListText({clips + u'/'}));
 
     Form1 form;
     form.Form_Load();

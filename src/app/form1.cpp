@@ -2,12 +2,14 @@
 
 #include "applicationicon.h"
 #include "buildconfig.h"
+#include "errorlocations.h"
 #include "errortrap.h"
 #include "fileexists.h"
 #include "geometry.h"
 #include "listeditor.h"
 #include "messageboxes.h"
 #include "mpvplayer.h"
+#include "optionrestore.h"
 #include "optionspanel.h"
 #include "playbackcontroller.h"
 #include "playlistrebuild.h"
@@ -31,13 +33,6 @@
 namespace tessa {
 
 using settings::Key;
-
-namespace {
-
-const QString kLoadLocation = QStringLiteral("in Tessaplay2021/08/31.Form1.Form_Load ");
-const QString kQueryUnloadLocation = QStringLiteral("in Tessaplay2021/08/31.Form1.Form_QueryUnload ");
-
-} // namespace
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent), homePageUrl(QStringLiteral(TESSA_HOMEPAGE_URL)),
@@ -65,7 +60,7 @@ Form1::~Form1() = default;
 // own control.
 void Form1::Form_Load()
 {
-    Trap trap(kLoadLocation);
+    Trap trap(location::mainWindowLoad);
 
     // The skin, only when its file is there; without it the window stays white and plain.
     const QString skin = programFolder() + QStringLiteral("/x/o.cjs");
@@ -91,22 +86,19 @@ void Form1::Form_Load()
         });
     }
 
-    if (trap.test(122, [&] { return settings::read(Key::Snapshot).isEmpty(); }))
+    if (trap.test(122, [&] { return settings::read(Key::SampleList).isEmpty(); }))
         trap.step(124, [&] { sampleListStep(); });
 
     trap.step(126, [&] { createFileListColumns(); });
 
-    // The options, restored through their own change handling so that dependent fields follow.
-    trap.step(128, [&] { options->restore(options->Text1); });
-    trap.step(130, [&] { options->restore(options->Text2); });
-    trap.step(132, [&] { options->restore(options->Check1); });
-    trap.step(134, [&] { options->restore(options->Check2); });
-    trap.step(136, [&] { options->restore(options->Text3); });
+    // The options, restored through their own change handling so that dependent fields follow,
+    // at the steps the key table gives them; this procedure's own steps lie between them.
+    OptionRestoreWalk restoring(trap, [this](Key key) { options->restore(key); });
+    restoring.runBefore(138);
     trap.step(138, [&] { options->Text3->setEnabled(options->Check2->isChecked()); });
-    trap.step(140, [&] { options->restore(options->Option1); });
-    trap.step(142, [&] { options->restore(options->Option2); });
+    restoring.runBefore(144);
     trap.step(144, [&] { options->applyPlayAtTimeRule(); });
-    trap.step(146, [&] { options->restore(options->Text4); });
+    restoring.runBefore(150);
     // (The PlayList is a plain list, not a list view: it has no columns to create.)
     trap.step(150, [&] { createFolderListColumns(); });
 
@@ -114,7 +106,7 @@ void Form1::Form_Load()
         trap.step(152, [&] { addGivenPaths(); });
     } else {
         QString storedFolders;
-        trap.step(152, [&] { storedFolders = settings::read(Key::Listview5); });
+        trap.step(152, [&] { storedFolders = settings::read(Key::FolderList); });
         if (!storedFolders.isEmpty()) {
             QStringList folders;
             trap.step(154, [&] { folders = settings::folderListFromText(storedFolders); });
@@ -123,13 +115,7 @@ void Form1::Form_Load()
         }
     }
     trap.step(158, [&] { CorrelateListviewsWrapper(); });
-
-    trap.step(160, [&] { options->restore(options->Check3); });
-    trap.step(162, [&] { options->restore(options->Check4); });
-    trap.step(164, [&] { options->restore(options->Text5); });
-    trap.step(166, [&] { options->restore(options->Check5); });
-    trap.step(168, [&] { options->restore(options->Option3); });
-    trap.step(170, [&] { options->restore(options->Option4); });
+    restoring.runRest();
 
     applyPointers();
     // After the window has been shown: a box or player windows must not come before it.
@@ -379,13 +365,13 @@ void Form1::Form_QueryUnload()
     // A run started with paths keeps its hands off the folder list stored for plain starts.
     if (m_given)
         return;
-    Trap trap(kQueryUnloadLocation);
+    Trap trap(location::mainWindowClose);
     QStringList folders;
     trap.step(100, [&] {
         for (int i = 0; i < ListView5->topLevelItemCount(); ++i)
             folders.append(ListView5->topLevelItem(i)->text(0));
     });
-    trap.step(102, [&] { settings::save(Key::Listview5, settings::folderListText(folders)); });
+    trap.step(102, [&] { settings::save(Key::FolderList, settings::folderListText(folders)); });
 }
 
 } // namespace tessa

@@ -71,7 +71,7 @@ private:
 // (a Failure or any other exception) is reported with this procedure's location text and that
 // step's number, and the procedure carries on with its next step.
 //
-//   Trap trap(u"in Tessaplay2021/08/31.Form1.Form_Load "_s);
+//   Trap trap(location::mainWindowLoad);   // errorlocations.h
 //   trap.step(100, [&] { ... });
 //   if (trap.test(102, [&] { return list.count() > 0; })) { ... }   // failing test: body runs
 class Trap

@@ -3,18 +3,26 @@
 #include "errortrap.h"
 #include "numeric.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tessa {
 
 using settings::Key;
 
 const QList<RestoreStep> &optionRestoreSteps()
 {
-    static const QList<RestoreStep> steps = {
-        {128, Key::Height}, {130, Key::Width},  {132, Key::Check1}, {134, Key::Check2},
-        {136, Key::Text3},  {140, Key::Option1}, {142, Key::Option2}, {146, Key::Text4},
-        {160, Key::Check3}, {162, Key::Check4}, {164, Key::SlideshowInterval}, {166, Key::Check5},
-        {168, Key::Option3}, {170, Key::Option4},
-    };
+    static const QList<RestoreStep> steps = [] {
+        int count = 0;
+        const settings::KeySpec *table = settings::keyTable(&count);
+        QList<RestoreStep> rows;
+        for (int i = 0; i < count; ++i) {
+            if (table[i].restoreStep > 0)
+                rows.append({table[i].restoreStep, table[i].key});
+        }
+        std::sort(rows.begin(), rows.end(), [](const RestoreStep &a, const RestoreStep &b) { return a.step < b.step; });
+        return rows;
+    }();
     return steps;
 }
 
@@ -32,6 +40,13 @@ RestoredValue restoredValue(Key key, const QString &storedText)
     return storedText;
 }
 
+QString storedText(Key key, bool on)
+{
+    if (settings::spec(key).conversion == settings::Conversion::Boolean)
+        return on ? QStringLiteral("True") : QStringLiteral("False");
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 RestoredOptions restoreOptions(const QHash<Key, QString> &stored)
 {
     auto textOf = [&stored](Key key) {
@@ -46,8 +61,24 @@ RestoredOptions restoreOptions(const QHash<Key, QString> &stored)
             restored.reports.append({step.step, failure.description()});
         }
     }
-    restored.folders = settings::folderListFromText(textOf(Key::Listview5));
+    restored.folders = settings::folderListFromText(textOf(Key::FolderList));
     return restored;
+}
+
+OptionRestoreWalk::OptionRestoreWalk(Trap &trap, Restore restore) : m_trap(trap), m_restore(std::move(restore)) {}
+
+void OptionRestoreWalk::runBefore(int step)
+{
+    const QList<RestoreStep> &steps = optionRestoreSteps();
+    for (; m_next < steps.size() && steps.at(m_next).step < step; ++m_next) {
+        const Key key = steps.at(m_next).key;
+        m_trap.step(steps.at(m_next).step, [&] { m_restore(key); });
+    }
+}
+
+void OptionRestoreWalk::runRest()
+{
+    runBefore(std::numeric_limits<int>::max());
 }
 
 } // namespace tessa

@@ -8,16 +8,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <variant>
 
 namespace tessa {
+
+class Trap;
 
 // A stored option as start-up restores it: the text of a field, or whether a check box is
 // checked / an option button chosen.
 using RestoredValue = std::variant<QString, bool>;
 
-// The start-up steps that restore a stored option, in the order they run (the main window's
-// loading numbers its steps this way; other steps lie between them).
+// The start-up steps that restore a stored option: the rows of the key table that have a
+// restore step, in step order (the main window's loading numbers its steps this way; other
+// steps lie between them).
 struct RestoreStep
 {
     int step;
@@ -29,6 +33,9 @@ const QList<RestoreStep> &optionRestoreSteps();
 // box needs 0 or 1; an option button "True"/"False" or a number. Raises a Failure for a text
 // that does not convert.
 RestoredValue restoredValue(settings::Key key, const QString &storedText);
+
+// The text a check box or option button is stored as: "1"/"0", or "True"/"False".
+QString storedText(settings::Key key, bool on);
 
 struct RestoredOptions
 {
@@ -45,5 +52,29 @@ struct RestoredOptions
 // Restores every option and the folder list from stored texts; a key missing from `stored`
 // reads as its default. Touches no widget and no file.
 RestoredOptions restoreOptions(const QHash<settings::Key, QString> &stored);
+
+// Runs the option restore steps, in step order, as steps of a procedure's trap, between the
+// procedure's own steps:
+//
+//   OptionRestoreWalk walk(trap, restoreOne);
+//   walk.runBefore(138);           // every restore step numbered below 138
+//   trap.step(138, [&] { ... });
+//   walk.runRest();
+class OptionRestoreWalk
+{
+public:
+    using Restore = std::function<void(settings::Key)>;
+    OptionRestoreWalk(Trap &trap, Restore restore);
+
+    // The restore steps not run yet whose numbers are below `step`.
+    void runBefore(int step);
+    // The restore steps not run yet.
+    void runRest();
+
+private:
+    Trap &m_trap;
+    Restore m_restore;
+    qsizetype m_next = 0;
+};
 
 } // namespace tessa

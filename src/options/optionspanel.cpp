@@ -2,6 +2,7 @@
 
 #include "optionrestore.h"
 
+#include "errorlocations.h"
 #include "errortrap.h"
 #include "messageboxes.h"
 #include "numeric.h"
@@ -40,16 +41,6 @@ public:
 private:
     int &m_level;
 };
-
-QString checkText(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString booleanText(bool on)
-{
-    return on ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 QGroupBox *frame(const QString &caption, const char *name, QWidget *parent)
 {
@@ -94,6 +85,7 @@ OptionsPanel::OptionsPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("options"));
     buildControls();
+    bindControls();
     layOutControls();
     connectChangeHandling();
 }
@@ -150,6 +142,17 @@ void OptionsPanel::buildControls()
     Text3->setEnabled(false);
     Text4->setEnabled(false);
     Text5->setEnabled(false);
+}
+
+void OptionsPanel::bindControls()
+{
+    m_bindings = {
+        {Key::PlayerHeight, Text1},       {Key::PlayerWidth, Text2},      {Key::HideChromeSeconds, Text3},
+        {Key::SimultaneousCount, Text4},  {Key::PlayLengthSeconds, Text5}, {Key::LoopVideos, Check1},
+        {Key::HideChrome, Check2},        {Key::RandomStart, Check3},     {Key::LimitPlayLength, Check4},
+        {Key::MuteAudio, Check5},         {Key::PlayAllVideos, Option1},  {Key::PlayOnlyCount, Option2},
+        {Key::PlayRandomly, Option3},     {Key::PlayInOrder, Option4},
+    };
 }
 
 void OptionsPanel::layOutControls()
@@ -230,38 +233,35 @@ void OptionsPanel::layOutControls()
 
 void OptionsPanel::connectChangeHandling()
 {
-    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { store(Key::Check1, checkText(on)); });
-    connect(Check2, &QCheckBox::toggled, this, [this](bool on) {
-        store(Key::Check2, checkText(on));
-        Text3->setEnabled(on);
-    });
-    connect(Check3, &QCheckBox::toggled, this, [this](bool on) { store(Key::Check3, checkText(on)); });
-    connect(Check4, &QCheckBox::toggled, this, [this](bool on) {
-        store(Key::Check4, checkText(on));
-        Text5->setEnabled(on);
-    });
-    connect(Check5, &QCheckBox::toggled, this, [this](bool on) { store(Key::Check5, checkText(on)); });
+    // Every change is stored at once, as the key table says it is stored.
+    for (const Binding &bound : std::as_const(m_bindings)) {
+        const Key key = bound.key;
+        if (auto *edit = qobject_cast<QLineEdit *>(bound.control)) {
+            connect(edit, &QLineEdit::textChanged, this, [this, key](const QString &text) { store(key, text); });
+        } else if (auto *choice = qobject_cast<QRadioButton *>(bound.control)) {
+            // The button that goes off reports first, so both states are settled when the new
+            // one reports.
+            connect(choice, &QRadioButton::toggled, this, [this, choice](bool on) {
+                if (on)
+                    storeChoices(choice);
+            });
+        } else if (auto *box = qobject_cast<QCheckBox *>(bound.control)) {
+            connect(box, &QCheckBox::toggled, this, [this, key](bool on) { store(key, storedText(key, on)); });
+        }
+    }
 
-    // The button that goes off reports first, so both states are settled when the new one reports.
+    // Dependent fields follow their check box or option button.
+    connect(Check2, &QCheckBox::toggled, Text3, &QLineEdit::setEnabled);
+    connect(Check4, &QCheckBox::toggled, Text5, &QLineEdit::setEnabled);
     for (QRadioButton *b : {Option1, Option2}) {
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (!on)
-                return;
-            storePlayAtTime();
-            applyPlayAtTimeRule();
-        });
-    }
-    for (QRadioButton *b : {Option3, Option4}) {
-        connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
-                storeRandomOption();
+                applyPlayAtTimeRule();
         });
     }
 
-    for (QLineEdit *edit : {Text1, Text2, Text3, Text4, Text5}) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &text) { store(keyOf(edit), text); });
+    for (QLineEdit *edit : {Text1, Text2, Text3, Text4, Text5})
         edit->installEventFilter(this);
-    }
     connect(PushButton6, &QPushButton::clicked, this, &OptionsPanel::PushButton6_Click);
     connect(fitButton, &QPushButton::clicked, this, &OptionsPanel::fitRequested);
     for (QLineEdit *edit : {Text1, Text2}) {
@@ -315,6 +315,19 @@ void OptionsPanel::restore(QRadioButton *choice)
     }
 }
 
+void OptionsPanel::restore(Key key)
+{
+    QWidget *control = controlOf(key);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        restore(edit);
+    else if (auto *choice = qobject_cast<QRadioButton *>(control))
+        restore(choice);
+    else if (auto *box = qobject_cast<QCheckBox *>(control))
+        restore(box);
+    else
+        fail(failures::invalidPropertyValue());
+}
+
 void OptionsPanel::applyPlayAtTimeRule()
 {
     if (Option1->isChecked())
@@ -325,7 +338,7 @@ void OptionsPanel::applyPlayAtTimeRule()
 
 void OptionsPanel::PushButton6_Click()
 {
-    Trap trap(QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton6_Click "));
+    Trap trap(location::playOnlyHelp);
     trap.step(100, [&] { messageBoxes().inform(AppTitle(), playOnlyHelpText(Option2->text(), Label2->text())); });
 }
 
@@ -348,16 +361,15 @@ void OptionsPanel::store(Key key, const QString &value)
         settings::save(key, value);
 }
 
-void OptionsPanel::storePlayAtTime()
+// An option button and its partners in the same frame are stored together, in the order of
+// the bindings.
+void OptionsPanel::storeChoices(const QRadioButton *chosen)
 {
-    store(Key::Option1, booleanText(Option1->isChecked()));
-    store(Key::Option2, booleanText(Option2->isChecked()));
-}
-
-void OptionsPanel::storeRandomOption()
-{
-    store(Key::Option3, booleanText(Option3->isChecked()));
-    store(Key::Option4, booleanText(Option4->isChecked()));
+    for (const Binding &bound : std::as_const(m_bindings)) {
+        auto *choice = qobject_cast<QRadioButton *>(bound.control);
+        if (choice && choice->parentWidget() == chosen->parentWidget())
+            store(bound.key, storedText(bound.key, choice->isChecked()));
+    }
 }
 
 bool OptionsPanel::eventFilter(QObject *watched, QEvent *event)
@@ -445,17 +457,20 @@ void OptionsPanel::selectAllFromStart(QLineEdit *field)
 
 Key OptionsPanel::keyOf(const QWidget *control) const
 {
-    const std::pair<const QWidget *, Key> keys[] = {
-        {Text1, Key::Height},   {Text2, Key::Width},     {Text3, Key::Text3},   {Text4, Key::Text4},
-        {Text5, Key::SlideshowInterval},                 {Check1, Key::Check1}, {Check2, Key::Check2},
-        {Check3, Key::Check3},  {Check4, Key::Check4},   {Check5, Key::Check5}, {Option1, Key::Option1},
-        {Option2, Key::Option2}, {Option3, Key::Option3}, {Option4, Key::Option4},
-    };
-    for (const auto &[widget, key] : keys) {
-        if (widget == control)
-            return key;
+    for (const Binding &bound : m_bindings) {
+        if (bound.control == control)
+            return bound.key;
     }
     fail(failures::invalidPropertyValue());
+}
+
+QWidget *OptionsPanel::controlOf(Key key) const
+{
+    for (const Binding &bound : m_bindings) {
+        if (bound.key == key)
+            return bound.control;
+    }
+    return nullptr;
 }
 
 OptionField OptionsPanel::fieldOf(const QLineEdit *edit) const

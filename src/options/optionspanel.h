@@ -4,6 +4,7 @@
 #include "playoptions.h"
 #include "settingsstore.h"
 
+#include <QList>
 #include <QWidget>
 
 class QCheckBox;
@@ -49,6 +50,8 @@ public:
     void restore(QLineEdit *field);
     void restore(QCheckBox *box);
     void restore(QRadioButton *button);
+    // The same for the control that shows `key` (start-up walks the key table with this).
+    void restore(settings::Key key);
     // Text4 is disabled while "Play all videos" is chosen, enabled while "Play only" is.
     void applyPlayAtTimeRule();
 
@@ -102,9 +105,9 @@ private:
     void connectChangeHandling();
     void placeText3();
 
+    void bindControls();
     void store(settings::Key key, const QString &value);
-    void storePlayAtTime();
-    void storeRandomOption();
+    void storeChoices(const QRadioButton *chosen);
 
     void showPixelSize(QLineEdit *field);
     void validateLater(QLineEdit *field);
@@ -112,7 +115,16 @@ private:
     static void selectAllFromStart(QLineEdit *field);
 
     settings::Key keyOf(const QWidget *control) const;
+    QWidget *controlOf(settings::Key key) const;
     OptionField fieldOf(const QLineEdit *field) const;
+
+    // Which control shows which stored option; everything else about a key is the key table's.
+    struct Binding
+    {
+        settings::Key key;
+        QWidget *control;
+    };
+    QList<Binding> m_bindings;
 
     int m_restoring = 0;  // > 0 while start-up sets controls: nothing is written back
     int m_quietFocus = 0; // > 0 while a warning is up or the focus is being put back

@@ -1,5 +1,6 @@
 #include "form2.h"
 
+#include "errorlocations.h"
 #include "errortrap.h"
 #include "fullscreenview.h"
 #include "geometry.h"
@@ -169,7 +170,7 @@ void Form2::setUrl(const QString &path)
 
 void Form2::Form_Load()
 {
-    Trap trap(u"in Tessaplay2021/08/31.Form2.Form_Load "_s);
+    Trap trap(location::playerLoad);
     trap.step(100, [&] { applyFaceColour(this); });
     trap.step(102, [&] { setWindowIcon(QApplication::windowIcon()); });
     trap.step(104, [&] { m_player->setUiMode(u"full"_s); });
@@ -187,7 +188,7 @@ void Form2::Form_Resize()
     // back with the window's own size on leaving.
     if (m_fullScreen && m_fullScreen->isActive())
         return;
-    Trap trap(u"in Tessaplay2021/08/31.Form2.Form_Resize "_s);
+    Trap trap(location::playerResize);
     if (trap.test(100, [&] { return frame().state() == WindowMinimized; }))
         return;
     if (trap.test(102, [&] { return m_chromeHidden; }))
@@ -198,7 +199,7 @@ void Form2::Form_Resize()
 
 void Form2::Timer1_Timer()
 {
-    Trap trap(u"in Tessaplay2021/08/31.Form2.Timer1_Timer "_s);
+    Trap trap(location::playerTimer);
     trap.step(100, [&] { m_chromeHidden = true; });
     trap.step(102, [&] { m_player->setUiMode(u"none"_s); });
     // A minimised window only loses its frame; it keeps its size and place.

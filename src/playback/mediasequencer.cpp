@@ -1,5 +1,6 @@
 #include "mediasequencer.h"
 
+#include "errorlocations.h"
 #include "errortrap.h"
 #include "numeric.h"
 #include "randomsource.h"
@@ -46,7 +47,7 @@ void MediaSequencer::showCaption()
 
 void MediaSequencer::WindowsMediaPlayer1_PlayStateChange(int newState)
 {
-    Trap trap(u"in Tessaplay2021/08/31.Form2.WindowsMediaPlayer1_PlayStateChange "_s);
+    Trap trap(location::playStateChange);
     const PlayOptionsSource &options = m_context.options;
     // A video that was stopped and plays again gets a fresh play length; a paused one does not.
     const bool playsAgainAfterStop = newState == PlayStatePlaying && m_lastEventState == PlayStateStopped;
@@ -92,7 +93,7 @@ void MediaSequencer::WindowsMediaPlayer1_PlayStateChange(int newState)
 
 void MediaSequencer::NextMedia()
 {
-    Trap trap(u"in Tessaplay2021/08/31.Form2.NextMedia "_s);
+    Trap trap(location::nextMedia);
     const PlayOptionsSource &options = m_context.options;
     const PlayListSource &playList = m_context.playList;
     std::int32_t &nextPlayVideo = m_context.nextPlayVideo;

@@ -1,5 +1,6 @@
 #include "playbackcontroller.h"
 
+#include "errorlocations.h"
 #include "errortrap.h"
 #include "form2.h"
 #include "geometryrules.h"
@@ -18,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kStopCaption = u"Stop"_s;
-const QString kLocation = u"in Tessaplay2021/08/31.Form1.PushButton2_Click "_s;
 } // namespace
 
 PlaybackController::PlaybackController(QAbstractButton *button, const PlayOptionsSource &options,
@@ -113,7 +113,7 @@ void PlaybackController::playListSettled()
 void PlaybackController::waitForPlayList()
 {
     // What the start's own steps 110 and 112 do, done now so that the press shows at once.
-    Trap trap(kLocation);
+    Trap trap(location::startStop);
     trap.step(110, [&] { m_savedStartCaption = m_button->text(); });
     trap.step(112, [&] { m_button->setText(kStopCaption); });
     m_startWaiting = true;
@@ -132,7 +132,7 @@ void PlaybackController::cancelWaitingStart()
 
 void PlaybackController::press(bool waited)
 {
-    Trap trap(kLocation);
+    Trap trap(location::startStop);
     // With an empty PlayList the press does nothing else, even when the caption reads "Stop".
     if (trap.test(100, [&] { return m_context.playList.count() == 0; })) {
         // A start that waited for this list is over: no hourglass behind the box, and the

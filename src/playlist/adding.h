@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errorlocations.h"
 #include "scancontrol.h"
 
 #include <QChar>
@@ -9,20 +10,6 @@
 #include <QUrl>
 
 namespace tessa {
-
-// Location texts of the adding operations' error reports.
-namespace location {
-inline const QString addVideoFiles = QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton1_Click ");
-inline const QString addAllInFolder = QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton3_Click ");
-inline const QString addFolder = QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton15_Click ");
-inline const QString addSubfolders = QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton21_Click ");
-inline const QString clearList = QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton4_Click ");
-inline const QString loadSamples = QStringLiteral("in Tessaplay2021/08/31.Form1.PushButton5_Click ");
-// Drops had no trap of their own; a failure there is reported under the drop handler's name
-// rather than ending the program.
-inline const QString dropOnFileList = QStringLiteral("in Tessaplay2021/08/31.Form1.ListView1_OLEDragDrop ");
-inline const QString dropOnFolderList = QStringLiteral("in Tessaplay2021/08/31.Form1.ListView5_OLEDragDrop ");
-} // namespace location
 
 inline const QString kPickFolderPrompt = QStringLiteral("Please select folder:");
 QString extensionPromptText();

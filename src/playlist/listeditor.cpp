@@ -201,13 +201,13 @@ void ListEditor::PushButton3_Click()
     Trap trap(location::addAllInFolder);
     QString answer;
     trap.step(100, [&] {
-        answer = textPrompt().ask(m_host.window, AppTitle(), extensionPromptText(), settings::read(Key::Extension));
+        answer = textPrompt().ask(m_host.window, AppTitle(), extensionPromptText(), settings::read(Key::LastExtension));
         if (!answer.isEmpty())
-            settings::save(Key::Extension, answer);
+            settings::save(Key::LastExtension, answer);
     });
     if (trap.test(102, [&] { return answer.isEmpty(); }))
         return;
-    trap.step(104, [&] { settings::save(Key::Extension, answer); });
+    trap.step(104, [&] { settings::save(Key::LastExtension, answer); });
     QString chosen;
     trap.step(106, [&] { chosen = PickFolder(m_host.window, kPickFolderPrompt, readLastFolder()); });
     if (trap.test(108, [&] { return chosen.isEmpty(); })) {

@@ -1,6 +1,7 @@
 #include "playlistbuild.h"
 
 #include "addfolder.h"
+#include "errorlocations.h"
 #include "fileattributes.h"
 #include "folderwalk.h"
 #include "pathtext.h"
@@ -60,16 +61,11 @@ private:
 
 } // namespace
 
-QString rebuildLocation()
-{
-    return QStringLiteral("in Tessaplay2021/08/31.Main.CorrelateListviewsWrapper ");
-}
-
 QStringList buildPlayList(const QStringList &fileList, const QStringList &folderList, ScanControl &control)
 {
     // Steps 100 and 150 (the busy pointer) belong to the UI thread, which shows the pointer
     // for as long as a rebuild runs or waits.
-    ScanTrap trap(rebuildLocation(), control);
+    ScanTrap trap(location::playListRebuild, control);
     QStringList playList;
     trap.step(102, [&] { playList.clear(); });
 

@@ -10,9 +10,6 @@ namespace tessa {
 // The video extensions that the listed folders are searched for, in the order they are taken.
 inline constexpr char SupportedExtensions[] = "wmv;flv;avi;mpg;mpeg;mov;mp4";
 
-// The location text of the rebuild's error reports.
-QString rebuildLocation();
-
 // Builds the PlayList from the texts of the file list and the folder list: every file-list
 // text unchanged, then for every listed folder that exists, the videos of that folder and of
 // all its sub-folders (folder by folder in scan order, by extension in the fixed order, names

@@ -37,7 +37,7 @@ QString sampleListText(const QString &folder, const QStringList &names)
 void SaveSampleList()
 {
     const QStringList names = ListFilesByPattern(samplesFolder(), QStringLiteral("*.*"));
-    settings::save(settings::Key::Snapshot, ScrambleText(sampleListText(programFolder(), names), kSampleListKey));
+    settings::save(settings::Key::SampleList, ScrambleText(sampleListText(programFolder(), names), kSampleListKey));
 }
 
 QStringList sampleEntriesToAdd(const QString &sampleList, const QStringList &listed,
@@ -62,7 +62,7 @@ QString openSamplesQuestion()
 
 void LoadSampleVideos(QTreeWidget &list)
 {
-    const QString stored = settings::read(settings::Key::Snapshot, QStringLiteral("False"));
+    const QString stored = settings::read(settings::Key::SampleList, QStringLiteral("False"));
     const QString sampleList = UnscrambleText(stored, kSampleListKey);
 
     QStringList listed;

@@ -1,5 +1,6 @@
 #include "folderwalk.h"
 
+#include "errorlocations.h"
 #include "fileattributes.h"
 #include "folderreader.h"
 #include "nametext.h"
@@ -178,7 +179,7 @@ private:
                 failListing(level, index, queryError);
                 return;
             }
-            m_control.report(folderScanLocation(), kStepQueryEntry, errnoDescription(queryError));
+            m_control.report(location::folderScan, kStepQueryEntry, errnoDescription(queryError));
         } else {
             if (node.chain >= 0 && onChain(st.st_dev, st.st_ino, node.chain)) {
                 node.state = State::Looped;
@@ -243,7 +244,7 @@ private:
             return false;
         }
         if (const int error = injected(Operation::Query, node)) {
-            m_control.report(folderScanLocation(), kStepQueryFound, errnoDescription(error));
+            m_control.report(location::folderScan, kStepQueryFound, errnoDescription(error));
             return true;
         }
         if (isProtected(node, st)) {
@@ -383,11 +384,6 @@ private:
 };
 
 } // namespace
-
-QString folderScanLocation()
-{
-    return QStringLiteral("in BrannocTitle2021/08/31.AddFolder.GetSubDirectories2016 ");
-}
 
 bool isOpenableAt(int folderFd, const char *name, bool knownRegular)
 {

@@ -49,9 +49,6 @@ struct WalkedFolder
 std::vector<WalkedFolder> walkFolders(QStringList &list, bool recurse, ScanControl &control,
                                       const FileSelector *selector = nullptr);
 
-// The location text of the folder scan's error reports.
-QString folderScanLocation();
-
 // Whether a file in an open folder can be opened (it is never opened unless it is a regular
 // file). `knownRegular` skips the stat when the directory entry already said so.
 bool isOpenableAt(int folderFd, const char *name, bool knownRegular);

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,27 +172,6 @@ QString cannotSaveText(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-const settings::KeySpec kKeys[] = {
-    {settings::Key::Check1, "Check1", "0", settings::Conversion::CheckState},
-    {settings::Key::Check2, "Check2", "0", settings::Conversion::CheckState},
-    {settings::Key::Check3, "Check3", "0", settings::Conversion::CheckState},
-    {settings::Key::Check4, "Check4", "0", settings::Conversion::CheckState},
-    {settings::Key::Check5, "Check5", "0", settings::Conversion::CheckState},
-    {settings::Key::Option1, "Option1", "1", settings::Conversion::Boolean},
-    {settings::Key::Option2, "Option2", "0", settings::Conversion::Boolean},
-    {settings::Key::Option3, "Option3", "1", settings::Conversion::Boolean},
-    {settings::Key::Option4, "Option4", "0", settings::Conversion::Boolean},
-    {settings::Key::Height, "Height", "5865", settings::Conversion::Text},
-    {settings::Key::Width, "Width", "6705", settings::Conversion::Text},
-    {settings::Key::Text3, "Text3", "10", settings::Conversion::Text},
-    {settings::Key::Text4, "Text4", "4", settings::Conversion::Text},
-    {settings::Key::SlideshowInterval, "Slideshow Interval", "10", settings::Conversion::Text},
-    {settings::Key::Listview5, "Listview5", "", settings::Conversion::FolderList},
-    {settings::Key::LastFolder, "LastFolder", "", settings::Conversion::Text},
-    {settings::Key::Extension, "Extension", "avi", settings::Conversion::Text},
-    {settings::Key::Snapshot, "Snapshot", "", settings::Conversion::Text},
-};
-
 } // namespace
 
 QString settingsFilePath(const QString &application)
@@ -270,17 +248,6 @@ void SaveSetting(const QString &application, const QString &section, const QStri
 }
 
 namespace settings {
-
-const KeySpec &spec(Key key)
-{
-    return kKeys[static_cast<int>(key)];
-}
-
-const KeySpec *keyTable(int *count)
-{
-    *count = static_cast<int>(std::size(kKeys));
-    return kKeys;
-}
 
 QString read(Key key)
 {

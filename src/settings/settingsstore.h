@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keytable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,49 +29,13 @@ namespace settings {
 inline const QString kApplication = QStringLiteral("Kestrelix");
 inline const QString kSection = QStringLiteral("Tessaview");
 
-// Every key the program stores; nothing else invents keys.
-enum class Key {
-    Check1,            // LoopVideos, "0"/"1"
-    Check2,            // HideChrome
-    Check3,            // RandomStart
-    Check4,            // LimitPlayLength
-    Check5,            // MuteAudio
-    Option1,           // PlayAllVideos, "True"/"False"
-    Option2,           // PlayOnlyCount
-    Option3,           // PlayRandomly
-    Option4,           // PlayInOrder
-    Height,            // PlayerHeight text, twips
-    Width,             // PlayerWidth text, twips
-    Text3,             // HideChromeSeconds text
-    Text4,             // SimultaneousCount text
-    SlideshowInterval, // PlayLengthSeconds text
-    Listview5,         // folder list, each path followed by ";"
-    LastFolder,        // folder last chosen in the folder picker
-    Extension,         // extension last entered for "Add All Video File(s) In Folder"
-    Snapshot,          // scrambled list of sample videos
-};
-
-enum class Conversion { CheckState, Boolean, Text, FolderList };
-
-struct KeySpec
-{
-    Key key;
-    const char *name;         // the stored key name
-    const char *defaultText;  // what a missing key reads as
-    Conversion conversion;    // what the reader turns the text into
-};
-
-const KeySpec &spec(Key key);
-// The whole table, in the order of the Key enumeration.
-const KeySpec *keyTable(int *count);
-
 // GetSetting / SaveSetting for a key of the table, under "Kestrelix" / "Tessaview".
 QString read(Key key);
-// Reads with a default other than the table's (the sample loader reads "Snapshot" as "False").
+// Reads with a default other than the table's (the sample loader reads the sample list as "False").
 QString read(Key key, const QString &defaultText);
 void save(Key key, const QString &value);
 
-// The folder list as "Listview5" holds it: every path followed by ";", no escaping.
+// The folder list as Key::FolderList holds it: every path followed by ";", no escaping.
 QString folderListText(const QStringList &folders);
 // Splits at every ";" and keeps, in order, each entry that is not blank after trimming,
 // untrimmed. A path that itself contains ";" comes back as two entries.

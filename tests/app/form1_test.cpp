@@ -54,7 +54,7 @@ protected:
         settings::resetForTesting();
         setProgramFolder(folder.path()); // an empty program folder: no skin, no pointer file
         // The sample list is another part's business; a stored one keeps start-up from building it.
-        settings::save(Key::Snapshot, QStringLiteral("recorded"));
+        settings::save(Key::SampleList, QStringLiteral("recorded"));
     }
     void TearDown() override { setProgramFolder(QString()); }
 
@@ -157,7 +157,7 @@ TEST_F(Form1Test, StoredFolderListSkipsBlankEntriesAndIsRebuilt)
         {QStringLiteral(" ;;  ;"), {}},
     };
     for (const Case &c : cases) {
-        settings::save(Key::Listview5, c.stored);
+        settings::save(Key::FolderList, c.stored);
         const auto form = load();
         EXPECT_EQ(items(form->ListView5), c.restored) << qPrintable(c.stored);
         ASSERT_TRUE(waitForIdle(*form));
@@ -172,7 +172,7 @@ TEST_F(Form1Test, FoldersFromTheStoreFillThePlayList)
         QFile file(videos.path() + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    settings::save(Key::Listview5, videos.path() + QStringLiteral("/;"));
+    settings::save(Key::FolderList, videos.path() + QStringLiteral("/;"));
     const auto form = load();
     ASSERT_TRUE(waitForIdle(*form));
     ASSERT_EQ(form->playList().count(), 3);
@@ -190,18 +190,18 @@ TEST_F(Form1Test, StoredValueThatDoesNotConvertIsReportedWithItsStepAndTheRestRe
         QString description;
     };
     const Case cases[] = {
-        {Key::Check1, QStringLiteral("yes"), 132, failures::typeMismatch()},
-        {Key::Option2, QStringLiteral("maybe"), 142, failures::typeMismatch()},
-        {Key::Check4, QStringLiteral("1x"), 162, failures::typeMismatch()},
-        {Key::Option3, QStringLiteral("1e999"), 168, failures::overflow()},
+        {Key::LoopVideos, QStringLiteral("yes"), 132, failures::typeMismatch()},
+        {Key::PlayOnlyCount, QStringLiteral("maybe"), 142, failures::typeMismatch()},
+        {Key::LimitPlayLength, QStringLiteral("1x"), 162, failures::typeMismatch()},
+        {Key::PlayRandomly, QStringLiteral("1e999"), 168, failures::overflow()},
     };
     for (const Case &c : cases)
         settings::save(c.key, c.stored);
-    settings::save(Key::Check2, QStringLiteral("1"));
-    settings::save(Key::Text3, QStringLiteral("7"));
-    settings::save(Key::Check5, QStringLiteral("1"));
-    settings::save(Key::Option4, QStringLiteral("True"));
-    settings::save(Key::SlideshowInterval, QStringLiteral("3"));
+    settings::save(Key::HideChrome, QStringLiteral("1"));
+    settings::save(Key::HideChromeSeconds, QStringLiteral("7"));
+    settings::save(Key::MuteAudio, QStringLiteral("1"));
+    settings::save(Key::PlayInOrder, QStringLiteral("True"));
+    settings::save(Key::PlayLengthSeconds, QStringLiteral("3"));
 
     const auto form = load();
     ASSERT_EQ(boxes.shown.size(), 4) << qPrintable(boxes.texts().join(QLatin1Char('|')));
@@ -212,7 +212,7 @@ TEST_F(Form1Test, StoredValueThatDoesNotConvertIsReportedWithItsStepAndTheRestRe
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Type mismatch\r\nin Tessaplay2021/08/31.Form1.Form_Load at line 132\r\rPlease email")));
 
     // The pure restore that the fuzzer drives agrees with start-up on every report.
-    QHash<Key, QString> stored{{Key::Check2, QStringLiteral("1")}, {Key::Text3, QStringLiteral("7")}};
+    QHash<Key, QString> stored{{Key::HideChrome, QStringLiteral("1")}, {Key::HideChromeSeconds, QStringLiteral("7")}};
     for (const Case &c : cases)
         stored.insert(c.key, c.stored);
     const RestoredOptions pure = restoreOptions(stored);
@@ -239,10 +239,10 @@ TEST_F(Form1Test, StoredValueThatDoesNotConvertIsReportedWithItsStepAndTheRestRe
 TEST_F(Form1Test, RestoringEveryOptionRewritesNothing)
 {
     const std::pair<Key, const char *> stored[] = {
-        {Key::Check1, "1"},         {Key::Check2, "1"},           {Key::Check3, "1"},      {Key::Check4, "1"},
-        {Key::Check5, "1"},         {Key::Option1, "False"},      {Key::Option2, "True"},  {Key::Option3, "False"},
-        {Key::Option4, "True"},     {Key::Height, "900"},         {Key::Width, "1200"},    {Key::Text3, "5"},
-        {Key::Text4, "2"},          {Key::SlideshowInterval, ""}, {Key::Listview5, "/nowhere/;"},
+        {Key::LoopVideos, "1"},         {Key::HideChrome, "1"},           {Key::RandomStart, "1"},      {Key::LimitPlayLength, "1"},
+        {Key::MuteAudio, "1"},         {Key::PlayAllVideos, "False"},      {Key::PlayOnlyCount, "True"},  {Key::PlayRandomly, "False"},
+        {Key::PlayInOrder, "True"},     {Key::PlayerHeight, "900"},         {Key::PlayerWidth, "1200"},    {Key::HideChromeSeconds, "5"},
+        {Key::SimultaneousCount, "2"},          {Key::PlayLengthSeconds, ""}, {Key::FolderList, "/nowhere/;"},
     };
     for (const auto &[key, text] : stored)
         settings::save(key, QString::fromLatin1(text));
@@ -263,7 +263,7 @@ TEST_F(Form1Test, RestoringEveryOptionRewritesNothing)
 
 TEST_F(Form1Test, ClosingStoresTheFolderListAndUnloadsOnce)
 {
-    settings::save(Key::Listview5, QStringLiteral("/old/;"));
+    settings::save(Key::FolderList, QStringLiteral("/old/;"));
     const auto form = load();
     ASSERT_TRUE(waitForIdle(*form));
     QSignalSpy unloading(form.get(), &Form1::unloading);
@@ -271,14 +271,14 @@ TEST_F(Form1Test, ClosingStoresTheFolderListAndUnloadsOnce)
     form->ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral(" /with;semicolon/")}));
     form->show();
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(settings::read(Key::Listview5), QStringLiteral("/old/; /with;semicolon/;"));
+    EXPECT_EQ(settings::read(Key::FolderList), QStringLiteral("/old/; /with;semicolon/;"));
     EXPECT_FALSE(settingsBytes().contains("never-stored"));
     EXPECT_EQ(unloading.count(), 1);
 
     form->show();
     form->ListView5->clear();
     form->close();
-    EXPECT_EQ(settings::read(Key::Listview5), QString()) << "an empty list stores the empty text";
+    EXPECT_EQ(settings::read(Key::FolderList), QString()) << "an empty list stores the empty text";
     EXPECT_EQ(unloading.count(), 1);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Form1Test, StartedWithPathsListsThemAndLeavesTheStoredFolderListAlone)
     ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
     clip.close();
     const QString stored = QStringLiteral("/stored/a/;/stored/b/;");
-    settings::save(Key::Listview5, stored);
+    settings::save(Key::FolderList, stored);
 
     GivenPaths given;
     given.lists.files = {clip.fileName()};
@@ -314,7 +314,7 @@ TEST_F(Form1Test, StartedWithPathsListsThemAndLeavesTheStoredFolderListAlone)
     // Folders added by hand in such a run are not kept either.
     form.ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("/by/hand/")}));
     EXPECT_TRUE(form.close());
-    EXPECT_EQ(settings::read(Key::Listview5), stored);
+    EXPECT_EQ(settings::read(Key::FolderList), stored);
 }
 
 TEST_F(Form1Test, PlayWithGivenPathsStartsOnceThePlayListIsBuilt)
@@ -326,8 +326,8 @@ TEST_F(Form1Test, PlayWithGivenPathsStartsOnceThePlayListIsBuilt)
         QFile file(videos.path() + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    settings::save(Key::Option3, QStringLiteral("False"));
-    settings::save(Key::Option4, QStringLiteral("True")); // "Play in order"
+    settings::save(Key::PlayRandomly, QStringLiteral("False"));
+    settings::save(Key::PlayInOrder, QStringLiteral("True")); // "Play in order"
     GivenPaths given;
     given.lists.folders = {videos.path() + QLatin1Char('/')};
     given.play = true;
@@ -501,7 +501,7 @@ TEST_F(Form1Test, FitSizesTheNextStartsWindowsToTheScreen)
     const int allWidth = form->options->playerWidth().toInt();
     EXPECT_LE(bottomOfRows(5), area.height());
     EXPECT_LE(allWidth / 15, area.width());
-    EXPECT_EQ(settings::read(Key::Width), form->options->playerWidth()) << "stored as typed";
+    EXPECT_EQ(settings::read(Key::PlayerWidth), form->options->playerWidth()) << "stored as typed";
 
     form->options->Option2->click();
     form->options->Text4->setText(QStringLiteral("2"));

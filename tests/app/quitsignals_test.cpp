@@ -94,8 +94,8 @@ TEST(QuitSignals, EndTheRealProgramWithTheFolderListStored)
             QTemporaryDir config;
             qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
             settings::resetForTesting();
-            settings::save(Key::Snapshot, QStringLiteral("recorded"));
-            settings::save(Key::Listview5, stored);
+            settings::save(Key::SampleList, QStringLiteral("recorded"));
+            settings::save(Key::FolderList, stored);
 
             QProcess program;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -111,7 +111,7 @@ TEST(QuitSignals, EndTheRealProgramWithTheFolderListStored)
             ASSERT_TRUE(program.waitForFinished(20000));
             EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(program.exitCode(), 0);
-            EXPECT_EQ(settings::read(Key::Listview5), start.storedAfter);
+            EXPECT_EQ(settings::read(Key::FolderList), start.storedAfter);
         }
     }
     settings::resetForTesting();

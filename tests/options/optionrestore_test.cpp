@@ -11,25 +11,25 @@ TEST(OptionRestore, EmptyStoreGivesTheDefaults)
     const RestoredOptions restored = restoreOptions({});
     EXPECT_TRUE(restored.reports.isEmpty());
     EXPECT_TRUE(restored.folders.isEmpty());
-    for (Key check : {Key::Check1, Key::Check2, Key::Check3, Key::Check4, Key::Check5})
+    for (Key check : {Key::LoopVideos, Key::HideChrome, Key::RandomStart, Key::LimitPlayLength, Key::MuteAudio})
         EXPECT_EQ(restored.values.value(check), RestoredValue(false));
-    EXPECT_EQ(restored.values.value(Key::Option1), RestoredValue(true));
-    EXPECT_EQ(restored.values.value(Key::Option2), RestoredValue(false));
-    EXPECT_EQ(restored.values.value(Key::Option3), RestoredValue(true));
-    EXPECT_EQ(restored.values.value(Key::Option4), RestoredValue(false));
-    EXPECT_EQ(restored.values.value(Key::Height), RestoredValue(QStringLiteral("5865")));
-    EXPECT_EQ(restored.values.value(Key::Width), RestoredValue(QStringLiteral("6705")));
-    EXPECT_EQ(restored.values.value(Key::Text3), RestoredValue(QStringLiteral("10")));
-    EXPECT_EQ(restored.values.value(Key::Text4), RestoredValue(QStringLiteral("4")));
-    EXPECT_EQ(restored.values.value(Key::SlideshowInterval), RestoredValue(QStringLiteral("10")));
+    EXPECT_EQ(restored.values.value(Key::PlayAllVideos), RestoredValue(true));
+    EXPECT_EQ(restored.values.value(Key::PlayOnlyCount), RestoredValue(false));
+    EXPECT_EQ(restored.values.value(Key::PlayRandomly), RestoredValue(true));
+    EXPECT_EQ(restored.values.value(Key::PlayInOrder), RestoredValue(false));
+    EXPECT_EQ(restored.values.value(Key::PlayerHeight), RestoredValue(QStringLiteral("5865")));
+    EXPECT_EQ(restored.values.value(Key::PlayerWidth), RestoredValue(QStringLiteral("6705")));
+    EXPECT_EQ(restored.values.value(Key::HideChromeSeconds), RestoredValue(QStringLiteral("10")));
+    EXPECT_EQ(restored.values.value(Key::SimultaneousCount), RestoredValue(QStringLiteral("4")));
+    EXPECT_EQ(restored.values.value(Key::PlayLengthSeconds), RestoredValue(QStringLiteral("10")));
 }
 
 TEST(OptionRestore, EachBadValueIsReportedAtItsStepAndTheRestStands)
 {
     const QHash<Key, QString> stored{
-        {Key::Check5, QStringLiteral("2")},        {Key::Option1, QStringLiteral("perhaps")},
-        {Key::Check1, QStringLiteral("1")},        {Key::Height, QStringLiteral("not a number")},
-        {Key::Option4, QStringLiteral("True")},    {Key::Listview5, QStringLiteral("/a/;;  ; /b/;")},
+        {Key::MuteAudio, QStringLiteral("2")},        {Key::PlayAllVideos, QStringLiteral("perhaps")},
+        {Key::LoopVideos, QStringLiteral("1")},        {Key::PlayerHeight, QStringLiteral("not a number")},
+        {Key::PlayInOrder, QStringLiteral("True")},    {Key::FolderList, QStringLiteral("/a/;;  ; /b/;")},
     };
     const RestoredOptions restored = restoreOptions(stored);
     ASSERT_EQ(restored.reports.size(), 2);
@@ -37,11 +37,68 @@ TEST(OptionRestore, EachBadValueIsReportedAtItsStepAndTheRestStands)
     EXPECT_EQ(restored.reports[0].description, failures::typeMismatch());
     EXPECT_EQ(restored.reports[1].step, 166);
     EXPECT_EQ(restored.reports[1].description, failures::invalidPropertyValue());
-    EXPECT_FALSE(restored.values.contains(Key::Option1));
-    EXPECT_EQ(restored.values.value(Key::Check1), RestoredValue(true));
-    EXPECT_EQ(restored.values.value(Key::Option4), RestoredValue(true));
+    EXPECT_FALSE(restored.values.contains(Key::PlayAllVideos));
+    EXPECT_EQ(restored.values.value(Key::LoopVideos), RestoredValue(true));
+    EXPECT_EQ(restored.values.value(Key::PlayInOrder), RestoredValue(true));
     // Text fields take any text; validation only warns later.
-    EXPECT_EQ(restored.values.value(Key::Height), RestoredValue(QStringLiteral("not a number")));
+    EXPECT_EQ(restored.values.value(Key::PlayerHeight), RestoredValue(QStringLiteral("not a number")));
     // Blank entries are left out; others keep their blanks.
     EXPECT_EQ(restored.folders, (QStringList{QStringLiteral("/a/"), QStringLiteral(" /b/")}));
+}
+
+// Start-up restores the options at these steps, in this order; error reports name the steps,
+// so they never move.
+TEST(OptionRestore, WalkRunsEachOptionAtItsStepBetweenTheProceduresOwnSteps)
+{
+    struct Ran
+    {
+        int step;
+        Key key;
+        bool operator==(const Ran &) const = default;
+    };
+    QList<std::pair<int, QString>> reported;
+    Trap trap(QStringLiteral("in Test.Load "),
+              [&](const QString &, int step, const QString &description) { reported.append({step, description}); });
+    QList<Ran> ran;
+    OptionRestoreWalk walk(trap, [&](Key key) {
+        ran.append({trap.currentStep(), key});
+        if (key == Key::HideChrome || key == Key::PlayRandomly)
+            fail(failures::typeMismatch());
+    });
+
+    walk.runBefore(138);
+    trap.step(138, [] {});
+    const QList<Ran> first{{128, Key::PlayerHeight}, {130, Key::PlayerWidth}, {132, Key::LoopVideos},
+                           {134, Key::HideChrome},   {136, Key::HideChromeSeconds}};
+    EXPECT_EQ(ran, first);
+    walk.runBefore(144);
+    walk.runBefore(139); // nothing twice
+    walk.runBefore(150);
+    walk.runRest();
+    walk.runRest();
+
+    const QList<Ran> all = first
+        + QList<Ran>{{140, Key::PlayAllVideos},   {142, Key::PlayOnlyCount},     {146, Key::SimultaneousCount},
+                     {160, Key::RandomStart},     {162, Key::LimitPlayLength},   {164, Key::PlayLengthSeconds},
+                     {166, Key::MuteAudio},       {168, Key::PlayRandomly},      {170, Key::PlayInOrder}};
+    EXPECT_EQ(ran, all);
+    EXPECT_EQ(reported, (QList<std::pair<int, QString>>{{134, failures::typeMismatch()}, {168, failures::typeMismatch()}}))
+        << "a failing option is reported at its own step and the walk goes on";
+    ASSERT_EQ(optionRestoreSteps().size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(optionRestoreSteps()[i].step, all[i].step);
+        EXPECT_EQ(optionRestoreSteps()[i].key, all[i].key);
+    }
+}
+
+TEST(OptionRestore, ChoicesAreStoredAsTheirKindReadsThem)
+{
+    for (Key key : {Key::LoopVideos, Key::MuteAudio, Key::PlayAllVideos, Key::PlayInOrder}) {
+        for (bool on : {true, false}) {
+            const QString text = storedText(key, on);
+            EXPECT_EQ(restoredValue(key, text), RestoredValue(on)) << qPrintable(text);
+        }
+    }
+    EXPECT_EQ(storedText(Key::LoopVideos, true), QStringLiteral("1"));
+    EXPECT_EQ(storedText(Key::PlayInOrder, false), QStringLiteral("False"));
 }

@@ -62,30 +62,30 @@ protected:
 TEST_F(OptionsPanelTest, EveryChangeIsStoredAtOnce)
 {
     QTest::mouseClick(panel.Check1, Qt::LeftButton);
-    EXPECT_EQ(settings::read(Key::Check1), QStringLiteral("1"));
+    EXPECT_EQ(settings::read(Key::LoopVideos), QStringLiteral("1"));
     panel.Check3->click();
-    EXPECT_EQ(settings::read(Key::Check3), QStringLiteral("1"));
+    EXPECT_EQ(settings::read(Key::RandomStart), QStringLiteral("1"));
     panel.Check5->click();
     panel.Check5->click();
-    EXPECT_EQ(settings::read(Key::Check5), QStringLiteral("0"));
+    EXPECT_EQ(settings::read(Key::MuteAudio), QStringLiteral("0"));
 
     panel.Option2->click();
-    EXPECT_EQ(settings::read(Key::Option1), QStringLiteral("False"));
-    EXPECT_EQ(settings::read(Key::Option2), QStringLiteral("True"));
+    EXPECT_EQ(settings::read(Key::PlayAllVideos), QStringLiteral("False"));
+    EXPECT_EQ(settings::read(Key::PlayOnlyCount), QStringLiteral("True"));
     panel.Option1->click();
-    EXPECT_EQ(settings::read(Key::Option1), QStringLiteral("True"));
-    EXPECT_EQ(settings::read(Key::Option2), QStringLiteral("False"));
+    EXPECT_EQ(settings::read(Key::PlayAllVideos), QStringLiteral("True"));
+    EXPECT_EQ(settings::read(Key::PlayOnlyCount), QStringLiteral("False"));
     panel.Option4->click();
-    EXPECT_EQ(settings::read(Key::Option3), QStringLiteral("False"));
-    EXPECT_EQ(settings::read(Key::Option4), QStringLiteral("True"));
+    EXPECT_EQ(settings::read(Key::PlayRandomly), QStringLiteral("False"));
+    EXPECT_EQ(settings::read(Key::PlayInOrder), QStringLiteral("True"));
 
     // Text is stored as typed, at every keystroke, unvalidated; an empty field stores "".
     panel.Text1->clear();
-    EXPECT_EQ(settings::read(Key::Height), QString());
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QString());
     QTest::keyClicks(panel.Text1, QStringLiteral("5a"));
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("5a"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("5a"));
     panel.Text5->setText(QStringLiteral("0"));
-    EXPECT_EQ(settings::read(Key::SlideshowInterval), QStringLiteral("0"));
+    EXPECT_EQ(settings::read(Key::PlayLengthSeconds), QStringLiteral("0"));
     EXPECT_TRUE(boxes.shown.isEmpty()) << "no validation while typing";
 }
 
@@ -122,14 +122,14 @@ TEST_F(OptionsPanelTest, DependentFieldsFollowTheirCondition)
 
 TEST_F(OptionsPanelTest, RestoringFollowsDependentFieldsAndWritesNothing)
 {
-    settings::save(Key::Check2, QStringLiteral("1"));
-    settings::save(Key::Check4, QStringLiteral("1"));
-    settings::save(Key::Option1, QStringLiteral("False"));
-    settings::save(Key::Option2, QStringLiteral("True"));
-    settings::save(Key::Option3, QStringLiteral("0")); // numbers read as Booleans too
-    settings::save(Key::Option4, QStringLiteral("1"));
-    settings::save(Key::Text4, QStringLiteral("2"));
-    settings::save(Key::SlideshowInterval, QStringLiteral("  x"));
+    settings::save(Key::HideChrome, QStringLiteral("1"));
+    settings::save(Key::LimitPlayLength, QStringLiteral("1"));
+    settings::save(Key::PlayAllVideos, QStringLiteral("False"));
+    settings::save(Key::PlayOnlyCount, QStringLiteral("True"));
+    settings::save(Key::PlayRandomly, QStringLiteral("0")); // numbers read as Booleans too
+    settings::save(Key::PlayInOrder, QStringLiteral("1"));
+    settings::save(Key::SimultaneousCount, QStringLiteral("2"));
+    settings::save(Key::PlayLengthSeconds, QStringLiteral("  x"));
     const QByteArray before = fileBytes();
 
     for (QCheckBox *box : {panel.Check1, panel.Check2, panel.Check3, panel.Check4, panel.Check5})
@@ -157,9 +157,9 @@ TEST_F(OptionsPanelTest, RestoringFollowsDependentFieldsAndWritesNothing)
 
 TEST_F(OptionsPanelTest, StoredValueThatDoesNotConvertLeavesTheControlAsItWas)
 {
-    settings::save(Key::Check1, QStringLiteral("yes"));
-    settings::save(Key::Option3, QStringLiteral("maybe"));
-    settings::save(Key::Check2, QStringLiteral("7"));
+    settings::save(Key::LoopVideos, QStringLiteral("yes"));
+    settings::save(Key::PlayRandomly, QStringLiteral("maybe"));
+    settings::save(Key::HideChrome, QStringLiteral("7"));
     EXPECT_THROW(panel.restore(panel.Check1), Failure);
     EXPECT_THROW(panel.restore(panel.Option3), Failure);
     EXPECT_THROW(panel.restore(panel.Check2), Failure);
@@ -171,8 +171,8 @@ TEST_F(OptionsPanelTest, StoredValueThatDoesNotConvertLeavesTheControlAsItWas)
 
 TEST_F(OptionsPanelTest, StoredFalseForBothButtonsOfAPairClearsBoth)
 {
-    settings::save(Key::Option1, QStringLiteral("False"));
-    settings::save(Key::Option2, QStringLiteral("False"));
+    settings::save(Key::PlayAllVideos, QStringLiteral("False"));
+    settings::save(Key::PlayOnlyCount, QStringLiteral("False"));
     panel.restore(panel.Option1);
     panel.restore(panel.Option2);
     EXPECT_FALSE(panel.playAllVideos());
@@ -196,7 +196,7 @@ TEST_F(OptionsPanelTest, TypingWhileSettingsCannotBeSavedTellsTheUserOnce)
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Your settings cannot be saved.")));
     EXPECT_EQ(panel.playerHeight(), QStringLiteral("1234"));
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("1234")) << "the run still sees what was typed";
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("1234")) << "the run still sees what was typed";
     QTest::qWait(50);
     EXPECT_EQ(boxes.shown.size(), 1) << "and no validation either: the focus never left the field";
 }
@@ -248,7 +248,7 @@ TEST_F(OptionsPanelTest, LeavingAFieldWarnsOnceAndPutsTheFocusBack)
     EXPECT_EQ(boxes.shown[0].title, AppTitle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.Text1->hasFocus(); }));
     EXPECT_EQ(panel.Text1->text(), QStringLiteral("500"));
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("500"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("500"));
     QTest::qWait(50); // a second box, if one were coming, would have been posted by now
     EXPECT_EQ(boxes.shown.size(), 1) << "the focus going back must not validate Text2";
 
@@ -305,8 +305,8 @@ TEST_F(OptionsPanelTest, FitAsksForSizesAndFillsBothAsTyped)
     panel.fillSize(7875, 12240);
     EXPECT_EQ(panel.playerHeight(), QStringLiteral("7875"));
     EXPECT_EQ(panel.playerWidth(), QStringLiteral("12240"));
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("7875"));
-    EXPECT_EQ(settings::read(Key::Width), QStringLiteral("12240"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("7875"));
+    EXPECT_EQ(settings::read(Key::PlayerWidth), QStringLiteral("12240"));
     EXPECT_EQ(panel.Text1->toolTip(), QStringLiteral("525 pixels high"));
     EXPECT_EQ(panel.Text2->toolTip(), QStringLiteral("816 pixels wide"));
     EXPECT_TRUE(boxes.shown.isEmpty());

@@ -132,10 +132,10 @@ TEST(RealClips, StartPressedWhileThePlayListChangesPlaysTheListItChangesTo)
     QTemporaryDir videos;
     ASSERT_TRUE(QFile::copy(clip("mp4"), videos.filePath("a.mp4")));
     ASSERT_TRUE(QFile::copy(clip("avi"), videos.filePath("b.avi")));
-    settings::save(settings::Key::Listview5, videos.path() + QStringLiteral("/;"));
-    settings::save(settings::Key::Check5, QStringLiteral("1"));
-    settings::save(settings::Key::Option3, QStringLiteral("False"));
-    settings::save(settings::Key::Option4, QStringLiteral("True"));
+    settings::save(settings::Key::FolderList, videos.path() + QStringLiteral("/;"));
+    settings::save(settings::Key::MuteAudio, QStringLiteral("1"));
+    settings::save(settings::Key::PlayRandomly, QStringLiteral("False"));
+    settings::save(settings::Key::PlayInOrder, QStringLiteral("True"));
     Form1 form;
     form.Form_Load();
     form.show();
@@ -171,8 +171,8 @@ TEST(RealClips, StartPressedWhileThePlayListChangesPlaysTheListItChangesTo)
     EXPECT_EQ(urls(), (QStringList{clip("flv"), videos.filePath("b.avi"), videos.filePath("a.mp4")}).join('|').toStdString());
     form.close();
     EXPECT_TRUE(controller.windows().isEmpty());
-    for (const settings::Key key : {settings::Key::Listview5, settings::Key::Check5, settings::Key::Option3,
-                                    settings::Key::Option4})
+    for (const settings::Key key : {settings::Key::FolderList, settings::Key::MuteAudio, settings::Key::PlayRandomly,
+                                    settings::Key::PlayInOrder})
         settings::save(key, QString::fromLatin1(settings::spec(key).defaultText));
 }
 
@@ -248,7 +248,7 @@ TEST(RealClips, KeysAndMenuOfARealPlayerWindow)
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("; ").toStdString();
     userDirs.remove();
     form.close();
-    for (const settings::Key key : {settings::Key::Check1, settings::Key::Check5})
+    for (const settings::Key key : {settings::Key::LoopVideos, settings::Key::MuteAudio})
         settings::save(key, QString::fromLatin1(settings::spec(key).defaultText));
 }
 

@@ -84,7 +84,7 @@ TEST_F(Form1Lists, FirstStartRecordsTheSamplesAndTheButtonPutsThemInThePlayList)
 {
     program.files({"Samples/Mandelbrot Dive.mp4", "Samples/Colour Drift.avi"});
     auto form = load();
-    EXPECT_EQ(UnscrambleText(settings::read(Key::Snapshot), kSampleListKey),
+    EXPECT_EQ(UnscrambleText(settings::read(Key::SampleList), kSampleListKey),
               program.path("Samples/Colour Drift.avi") + "|" + program.path("Samples/Mandelbrot Dive.mp4"));
 
     boxes.answers = {false};
@@ -96,15 +96,15 @@ TEST_F(Form1Lists, FirstStartRecordsTheSamplesAndTheButtonPutsThemInThePlayList)
 
     // A later start leaves the record alone, even when the folder has changed.
     program.file("Samples/Hue Wheel.mov");
-    const QString recorded = settings::read(Key::Snapshot);
+    const QString recorded = settings::read(Key::SampleList);
     form.reset();
     form = load();
-    EXPECT_EQ(settings::read(Key::Snapshot), recorded);
+    EXPECT_EQ(settings::read(Key::SampleList), recorded);
 }
 
 TEST_F(Form1Lists, DropsAndEditsReachThePlayList)
 {
-    settings::save(Key::Snapshot, QStringLiteral("recorded"));
+    settings::save(Key::SampleList, QStringLiteral("recorded"));
     Tree tree;
     tree.files({"F/a.avi", "F/notes.txt", "c.mp4", "G/g.wmv", "G/skip.txt"});
     auto form = load();
@@ -137,7 +137,7 @@ TEST_F(Form1Lists, DropsAndEditsReachThePlayList)
 
 TEST_F(Form1Lists, ADragThatMovedAnEntryRebuildsOnceWhenTheButtonComesUp)
 {
-    settings::save(Key::Snapshot, QStringLiteral("recorded"));
+    settings::save(Key::SampleList, QStringLiteral("recorded"));
     auto form = load();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -166,7 +166,7 @@ TEST_F(Form1Lists, ADragThatMovedAnEntryRebuildsOnceWhenTheButtonComesUp)
 
 TEST_F(Form1Lists, TheDragPointerLastsAsLongAsTheDragWhateverBusyPeriodComesBetween)
 {
-    settings::save(Key::Snapshot, QStringLiteral("recorded"));
+    settings::save(Key::SampleList, QStringLiteral("recorded"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TESSA_SOURCE_DIR "/resources/drag.ico"), program.path("drag.ico")));
     auto form = load();
     form->show();

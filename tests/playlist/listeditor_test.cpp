@@ -175,7 +175,7 @@ TEST_F(ListEditorTest, AddAllVideoFilesAsksForTheExtensionAndWalksTheFolder)
     settle();
     EXPECT_EQ(prompt.asked[1].proposal, QStringLiteral("txt"));
     EXPECT_EQ(tree.relative(files()), (QStringList{"V/a.txt", "V/sub/c.txt", "V/a.txt", "V/b.avi", "V/sub/c.txt"}));
-    EXPECT_EQ(settings::read(Key::Extension), QStringLiteral("*"));
+    EXPECT_EQ(settings::read(Key::LastExtension), QStringLiteral("*"));
     EXPECT_EQ(rebuilds, 2);
     EXPECT_EQ(busy, 0);
 }
@@ -185,13 +185,13 @@ TEST_F(ListEditorTest, AddAllVideoFilesCancelPaths)
     // No answer: nothing stored, no picker, no rebuild.
     editor->PushButton3_Click();
     EXPECT_EQ(picker.prompts.size(), 0);
-    EXPECT_EQ(settings::read(Key::Extension), QStringLiteral("avi"));
+    EXPECT_EQ(settings::read(Key::LastExtension), QStringLiteral("avi"));
     EXPECT_EQ(rebuilds, 0);
 
     // An answer, then the picker cancelled: the answer is kept and the rebuild runs.
     prompt.answers = {" mp4 "};
     editor->PushButton3_Click();
-    EXPECT_EQ(settings::read(Key::Extension), QStringLiteral(" mp4 "));
+    EXPECT_EQ(settings::read(Key::LastExtension), QStringLiteral(" mp4 "));
     EXPECT_EQ(picker.prompts.size(), 1);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(rebuilds, 1);

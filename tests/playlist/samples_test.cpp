@@ -28,7 +28,7 @@ protected:
     QString sample(const QString &name) const { return program.path("Samples/" + name); }
     QString storedList() const
     {
-        return UnscrambleText(settings::read(Key::Snapshot), kSampleListKey);
+        return UnscrambleText(settings::read(Key::SampleList), kSampleListKey);
     }
 
     Tree program;
@@ -41,7 +41,7 @@ TEST_F(SamplesTest, TheListIsTakenInListingOrderAndStoredScrambled)
     program.files({"Samples/b.avi", "Samples/a.wmv", "Samples/~c.mp4", "Samples/notes.txt"});
     program.folder("Samples/sub");
     SaveSampleList();
-    const QString stored = settings::read(Key::Snapshot);
+    const QString stored = settings::read(Key::SampleList);
     EXPECT_FALSE(stored.contains(QStringLiteral("Samples")));
     EXPECT_EQ(storedList(), QStringList({sample("a.wmv"), sample("b.avi"), sample("notes.txt"), sample("~c.mp4")})
                                 .join(QLatin1Char('|')));
@@ -49,12 +49,12 @@ TEST_F(SamplesTest, TheListIsTakenInListingOrderAndStoredScrambled)
 
 TEST_F(SamplesTest, AnEmptyOrMissingFolderStoresTheEmptyText)
 {
-    settings::save(Key::Snapshot, QStringLiteral("x"));
+    settings::save(Key::SampleList, QStringLiteral("x"));
     SaveSampleList();
-    EXPECT_EQ(settings::read(Key::Snapshot), QString());
+    EXPECT_EQ(settings::read(Key::SampleList), QString());
     program.folder("Samples");
     SaveSampleList();
-    EXPECT_EQ(settings::read(Key::Snapshot), QString());
+    EXPECT_EQ(settings::read(Key::SampleList), QString());
 }
 
 TEST_F(SamplesTest, AListTooLongForTheScramblerIsAFailureForTheCallersTrap)
@@ -64,7 +64,7 @@ TEST_F(SamplesTest, AListTooLongForTheScramblerIsAFailureForTheCallersTrap)
         names.append(QStringLiteral("Samples/a sample clip with a long descriptive name %1.mp4").arg(i));
     program.files(names);
     EXPECT_THROW(SaveSampleList(), Failure);
-    EXPECT_EQ(settings::read(Key::Snapshot), QString());
+    EXPECT_EQ(settings::read(Key::SampleList), QString());
 }
 
 TEST_F(SamplesTest, LoadingAddsRecordedSamplesOnceAndAsksEveryTime)
@@ -99,7 +99,7 @@ TEST_F(SamplesTest, NoOrDamagedRecordAddsNothingButStillAsks)
     program.files({"Samples/a.wmv"});
     editor->PushButton5_Click(); // nothing stored: read as "False"
     for (const QString &stored : {QString(), QStringLiteral("\u4e2d\u6587|||"), QStringLiteral("|\u00ff\u0001")}) {
-        settings::save(Key::Snapshot, stored);
+        settings::save(Key::SampleList, stored);
         editor->PushButton5_Click();
     }
     EXPECT_TRUE(files().isEmpty());
@@ -110,7 +110,7 @@ TEST_F(SamplesTest, NoOrDamagedRecordAddsNothingButStillAsks)
 
 TEST_F(SamplesTest, AnOverlongRecordIsReportedAndTheRebuildStillRuns)
 {
-    settings::save(Key::Snapshot, QString(kScramblerMaxLength + 1, QLatin1Char('z')));
+    settings::save(Key::SampleList, QString(kScramblerMaxLength + 1, QLatin1Char('z')));
     editor->PushButton5_Click();
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(reports()[0].startsWith(

@@ -85,21 +85,40 @@ TEST_F(SettingsStore, EmptyStoreReadsTheTableDefaultsAndCreatesNothing)
         ASSERT_EQ(static_cast<int>(table[i].key), i) << "the table follows the Key enumeration";
         EXPECT_EQ(settings::read(table[i].key), QString::fromLatin1(table[i].defaultText)) << table[i].name;
     }
-    EXPECT_EQ(settings::read(Key::Snapshot, QStringLiteral("False")), QStringLiteral("False"));
+    EXPECT_EQ(settings::read(Key::SampleList, QStringLiteral("False")), QStringLiteral("False"));
     EXPECT_FALSE(QFileInfo::exists(filePath()));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// The names in the file are those the program has always used: renaming one would lose every
+// user's stored value.
+TEST_F(SettingsStore, EveryKeyIsStoredUnderItsClassicName)
+{
+    const char *const classic[] = {"Check1",  "Check2", "Check3", "Check4",      "Check5",
+                                   "Option1", "Option2", "Option3", "Option4",    "Height",
+                                   "Width",   "Text3",  "Text4",  "Slideshow Interval", "Listview5",
+                                   "LastFolder", "Extension", "Snapshot"};
+    int count = 0;
+    const settings::KeySpec *table = settings::keyTable(&count);
+    ASSERT_EQ(count, static_cast<int>(std::size(classic)));
+    for (int i = 0; i < count; ++i)
+        settings::save(table[i].key, QStringLiteral("v%1").arg(i));
+    const QByteArray bytes = fileBytes();
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(bytes.contains("\n" + QByteArray(classic[i]) + "=v" + QByteArray::number(i) + "\n")) << classic[i];
+    EXPECT_EQ(bytes.count('\n'), count + 1) << "one line a key under the section line";
+}
+
 TEST_F(SettingsStore, ValuesLiveInTheUsersIniFile)
 {
-    settings::save(Key::SlideshowInterval, QStringLiteral("25"));
-    settings::save(Key::Snapshot, latin1Scramble());
-    settings::save(Key::Height, QString());
+    settings::save(Key::PlayLengthSeconds, QStringLiteral("25"));
+    settings::save(Key::SampleList, latin1Scramble());
+    settings::save(Key::PlayerHeight, QString());
     settings::resetForTesting(); // as a later run would find it
 
-    EXPECT_EQ(settings::read(Key::SlideshowInterval), QStringLiteral("25"));
-    EXPECT_EQ(settings::read(Key::Snapshot), latin1Scramble());
-    EXPECT_EQ(settings::read(Key::Height), QString()) << "an empty text is stored, not the default";
+    EXPECT_EQ(settings::read(Key::PlayLengthSeconds), QStringLiteral("25"));
+    EXPECT_EQ(settings::read(Key::SampleList), latin1Scramble());
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QString()) << "an empty text is stored, not the default";
     const QByteArray bytes = fileBytes();
     EXPECT_TRUE(bytes.startsWith("[Tessaview]\n")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("\nSlideshow Interval=25\n")) << bytes.constData();
@@ -116,15 +135,15 @@ TEST_F(SettingsStore, SettingsFolderFollowsXdgConfigHome)
 
 TEST_F(SettingsStore, WritesOnlyWhenTheValueDiffersAndThenReplacesTheFile)
 {
-    settings::save(Key::Check1, QStringLiteral("1"));
+    settings::save(Key::LoopVideos, QStringLiteral("1"));
     const ino_t first = inode();
     ASSERT_NE(first, 0u);
     const QByteArray before = fileBytes();
 
-    settings::save(Key::Check1, QStringLiteral("1"));
+    settings::save(Key::LoopVideos, QStringLiteral("1"));
     EXPECT_EQ(inode(), first) << "an equal value must not rewrite the file";
 
-    settings::save(Key::Check1, QStringLiteral("0"));
+    settings::save(Key::LoopVideos, QStringLiteral("0"));
     EXPECT_NE(inode(), first) << "a real write replaces the file by a rename";
     EXPECT_NE(fileBytes(), before);
 }
@@ -145,21 +164,21 @@ TEST_F(SettingsStore, JunkEmptyAndUnreadableFilesStillStart)
     for (const Case &c : cases) {
         writeFile(c.content);
         settings::resetForTesting();
-        EXPECT_EQ(settings::read(Key::Check1), c.check1) << c.name;
-        EXPECT_EQ(settings::read(Key::Height), QStringLiteral("5865")) << c.name;
+        EXPECT_EQ(settings::read(Key::LoopVideos), c.check1) << c.name;
+        EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("5865")) << c.name;
         EXPECT_EQ(fileBytes(), c.content) << c.name << ": reading must not rewrite";
         // A change keeps what was there around it.
-        settings::save(Key::Width, QStringLiteral("700"));
+        settings::save(Key::PlayerWidth, QStringLiteral("700"));
         EXPECT_TRUE(fileBytes().startsWith(c.content)) << c.name;
-        EXPECT_EQ(settings::read(Key::Width), QStringLiteral("700")) << c.name;
+        EXPECT_EQ(settings::read(Key::PlayerWidth), QStringLiteral("700")) << c.name;
     }
 
     // A folder where the file should be cannot be read: defaults, and it is never replaced.
     QFile::remove(filePath());
     ASSERT_TRUE(QDir().mkpath(filePath()));
     settings::resetForTesting();
-    EXPECT_EQ(settings::read(Key::Check1), QStringLiteral("0"));
-    settings::save(Key::Check1, QStringLiteral("1"));
+    EXPECT_EQ(settings::read(Key::LoopVideos), QStringLiteral("0"));
+    settings::save(Key::LoopVideos, QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo(filePath()).isDir());
     EXPECT_EQ(boxes.shown.size(), 1);
 }
@@ -173,8 +192,8 @@ TEST_F(SettingsStore, UnwritableFolderIsReportedOnceAndNothingIsLost)
 
     const QString texts[] = {QStringLiteral("5"), QStringLiteral("58"), QStringLiteral("586"), QStringLiteral("5865")};
     for (const QString &typed : texts)
-        settings::save(Key::Height, typed); // one save per keystroke
-    settings::save(Key::Check5, QStringLiteral("1"));
+        settings::save(Key::PlayerHeight, typed); // one save per keystroke
+    settings::save(Key::MuteAudio, QStringLiteral("1"));
 
     ASSERT_EQ(boxes.shown.size(), 1) << "told once, not once per keystroke";
     EXPECT_EQ(boxes.shown[0].title, AppTitle());
@@ -185,16 +204,16 @@ TEST_F(SettingsStore, UnwritableFolderIsReportedOnceAndNothingIsLost)
                        "change that it can write. Changes still unsaved when it closes are lost.")))
         << qPrintable(boxes.shown[0].text);
     EXPECT_FALSE(settings::writable());
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("5865")) << "the run still sees its own values";
-    EXPECT_EQ(settings::read(Key::Check5), QStringLiteral("1"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("5865")) << "the run still sees its own values";
+    EXPECT_EQ(settings::read(Key::MuteAudio), QStringLiteral("1"));
 
     // Once the folder can be written again, the next change takes the earlier ones along.
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
-    settings::save(Key::Check1, QStringLiteral("1"));
+    settings::save(Key::LoopVideos, QStringLiteral("1"));
     settings::resetForTesting();
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("5865"));
-    EXPECT_EQ(settings::read(Key::Check5), QStringLiteral("1"));
-    EXPECT_EQ(settings::read(Key::Check1), QStringLiteral("1"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("5865"));
+    EXPECT_EQ(settings::read(Key::MuteAudio), QStringLiteral("1"));
+    EXPECT_EQ(settings::read(Key::LoopVideos), QStringLiteral("1"));
     EXPECT_EQ(boxes.shown.size(), 1);
 }
 
@@ -206,8 +225,8 @@ TEST_F(SettingsStore, WithoutAReportTheFailureIsPrintedOnStderrOnce)
     settings::setWriteFailureReport(nullptr);
 
     ::testing::internal::CaptureStderr();
-    settings::save(Key::Height, QStringLiteral("58"));
-    settings::save(Key::Height, QStringLiteral("586"));
+    settings::save(Key::PlayerHeight, QStringLiteral("58"));
+    settings::save(Key::PlayerHeight, QStringLiteral("586"));
     const std::string printed = ::testing::internal::GetCapturedStderr();
 
     const std::string told = "Your settings cannot be saved.";
@@ -255,14 +274,14 @@ QString bigValue(char16_t fill)
 TEST_F(SettingsStore, KilledWriterNeverLeavesAPartialFile)
 {
     writeFile(QByteArrayLiteral("; kept\n[Tessaview]\nHeight=1234\n"));
-    settings::save(Key::Snapshot, bigValue(u'a'));
+    settings::save(Key::SampleList, bigValue(u'a'));
     const QString values[] = {bigValue(u'a'), bigValue(u'b')};
 
     auto checkFile = [&](const char *when) {
         const QByteArray bytes = fileBytes();
         EXPECT_TRUE(bytes.startsWith("; kept\n[Tessaview]\nHeight=1234\n")) << when;
         settings::resetForTesting();
-        const QString snapshot = settings::read(Key::Snapshot);
+        const QString snapshot = settings::read(Key::SampleList);
         const bool whole = snapshot == values[0] || snapshot == values[1];
         EXPECT_TRUE(whole) << when << ": " << snapshot.size() << " characters";
         return snapshot;
@@ -301,7 +320,7 @@ int main(int argc, char **argv)
     tessa::setUpProcess();
     if (argc == 2 && std::strcmp(argv[1], kWriterFlag) == 0) {
         for (int i = 0;; ++i)
-            settings::save(Key::Snapshot, bigValue(i % 2 ? u'a' : u'b'));
+            settings::save(Key::SampleList, bigValue(i % 2 ? u'a' : u'b'));
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -22,7 +22,7 @@ TEST(KilledSettingsWriter, LeftoverTemporaryFilesGoWithTheNextWriteAndNothingEls
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     settings::resetForTesting();
 
-    settings::save(Key::Height, QStringLiteral("1000"));
+    settings::save(Key::PlayerHeight, QStringLiteral("1000"));
     const QString folder = home.path() + QStringLiteral("/Kestrelix/");
     // What a writer leaves when killed before renaming its new file (the settings file's name,
     // ".new-" and six characters), and names that must survive: a user's own backups, other
@@ -39,13 +39,13 @@ TEST(KilledSettingsWriter, LeftoverTemporaryFilesGoWithTheNextWriteAndNothingEls
     }
 
     // Reads and writes that change nothing leave everything as it is.
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("1000"));
-    settings::save(Key::Height, QStringLiteral("1000"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("1000"));
+    settings::save(Key::PlayerHeight, QStringLiteral("1000"));
     for (const QString &name : leftovers)
         EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
 
-    settings::save(Key::Height, QStringLiteral("2000"));
-    EXPECT_EQ(settings::read(Key::Height), QStringLiteral("2000"));
+    settings::save(Key::PlayerHeight, QStringLiteral("2000"));
+    EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("2000"));
     for (const QString &name : leftovers)
         EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
     for (const QString &name : kept)
