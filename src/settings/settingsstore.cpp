@@ -220,11 +220,15 @@ void SaveSetting(const QString &application, const QString &section, const QStri
                 stored = ini::Document(content.bytes).value(section, key);
         }
         if (stored && *stored == value) {
-            if (pending.isEmpty())
+            if (pending.isEmpty()) {
                 s.unwritten.remove(path);
-            return;
+                return;
+            }
+            // Nothing new, but values of earlier writes that failed are still waiting: this is
+            // a chance to write them (the folder list stored at closing may be the last one).
+        } else {
+            pending.insert({section, key}, value);
         }
-        pending.insert({section, key}, value);
         QString error;
         if (flush(path, pending, &error)) {
             s.unwritten.remove(path);

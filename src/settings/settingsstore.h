@@ -17,7 +17,8 @@ namespace tessa {
 // The stored text, or `defaultValue` when the key (or section) does not exist.
 QString GetSetting(const QString &application, const QString &section, const QString &key,
                    const QString &defaultValue = QString());
-// Stores the text; writes only when it differs from what is stored.
+// Stores the text; writes only when it differs from what is stored, or when values of earlier
+// writes that failed are still waiting to be written.
 void SaveSetting(const QString &application, const QString &section, const QString &key, const QString &value);
 
 // Where the values of `application` live: $XDG_CONFIG_HOME/<application>/<application>.conf,

@@ -217,6 +217,45 @@ TEST_F(SettingsStore, UnwritableFolderIsReportedOnceAndNothingIsLost)
     EXPECT_EQ(boxes.shown.size(), 1);
 }
 
+// Closing stores the folder list, which has mostly not changed: while values of failed writes
+// are waiting, even such an unchanged value is a chance to write them.
+TEST_F(SettingsStore, UnchangedValueWritesWhatIsStillWaiting)
+{
+    const QString folder = QFileInfo(filePath()).absolutePath();
+    const QString aside = home.path() + QStringLiteral("/aside");
+    struct Case
+    {
+        const char *name;
+        Key unchanged;
+        QString value; // what the run sees already: in the file, or waiting to be written
+    };
+    const Case cases[] = {
+        {"equal to the file", Key::FolderList, QStringLiteral("/videos/;")},
+        {"equal to a waiting value", Key::PlayerHeight, QStringLiteral("900")},
+    };
+    for (const Case &c : cases) {
+        settings::resetForTesting();
+        settings::save(Key::FolderList, QStringLiteral("/videos/;"));
+        // The settings folder goes away, and a file where it was makes the next write fail.
+        ASSERT_TRUE(QDir().rename(folder, aside)) << c.name;
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << c.name;
+        blocker.close();
+        settings::save(Key::PlayerHeight, QStringLiteral("900"));
+        ASSERT_FALSE(settings::writable()) << c.name;
+        // The folder comes back; the next save brings nothing new.
+        ASSERT_TRUE(blocker.remove()) << c.name;
+        ASSERT_TRUE(QDir().rename(aside, folder)) << c.name;
+        settings::save(c.unchanged, c.value);
+
+        settings::resetForTesting(); // as the next run finds the file
+        EXPECT_EQ(settings::read(Key::PlayerHeight), QStringLiteral("900")) << c.name;
+        EXPECT_EQ(settings::read(Key::FolderList), QStringLiteral("/videos/;")) << c.name;
+        ASSERT_TRUE(QDir(folder).removeRecursively()) << c.name;
+    }
+    EXPECT_EQ(boxes.shown.size(), 2) << "each failure told once";
+}
+
 TEST_F(SettingsStore, WithoutAReportTheFailureIsPrintedOnStderrOnce)
 {
     QFile blocker(home.path() + QStringLiteral("/Kestrelix"));
