@@ -410,6 +410,10 @@ void printComparison(const RunFigures &tessaview, const RunFigures &mpv, double 
     printSideBySide("rendered_not_shown_pct", pct(tessaview, tessaview.rendered - tessaview.painted), pct(mpv, mpv.outputDrops), 2);
     printSideBySide("shown_not_on_screen_pct", pct(tessaview, tessaview.painted - tessaview.onScreen),
                     pct(mpv, mpv.expected - mpv.decoderDrops - mpv.outputDrops - mpv.onScreen), 2);
+    // Neither program drops a picture when its playing falls behind the clock (the clips have
+    // no sound to keep pace with): for Tessaview that shows as not rendered, for mpv as shown
+    // but not on the screen.
+    std::printf("(mpv's shown_not_on_screen_pct includes its playing falling behind the clock)\n");
 }
 
 void printDecodeLimit(const DecodeLimit &limit)

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tessa::bench {
@@ -78,14 +79,14 @@ void ScreenFrameCounter::watch(const std::vector<quint32> &topLevels)
         for (xcb_window_t damage : m_damages)
             xcb_damage_destroy(m_connection, damage);
         m_damages.clear();
-        m_owner.clear();
-        m_watched.assign(topLevels.size(), Watched{});
+        m_drawn.clear();
+        m_topArea.assign(topLevels.size(), 0);
     }
     for (size_t i = 0; i < topLevels.size(); ++i) {
         Reply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, topLevels[i]), nullptr)};
         {
             std::lock_guard lock(m_mutex);
-            m_watched[i].area = geometry ? qint64(geometry->width) * geometry->height : 0;
+            m_topArea[i] = geometry ? qint64(geometry->width) * geometry->height : 0;
         }
         addTree(topLevels[i], static_cast<int>(i));
     }
@@ -96,9 +97,9 @@ void ScreenFrameCounter::addTree(xcb_window_t window, int index)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_owner.count(window))
+        if (m_drawn.count(window))
             return;
-        m_owner[window] = index;
+        m_drawn[window].owner = index;
         const xcb_window_t damage = xcb_generate_id(m_connection);
         xcb_damage_create(m_connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         m_damages.push_back(damage);
@@ -118,10 +119,9 @@ void ScreenFrameCounter::addTree(xcb_window_t window, int index)
 void ScreenFrameCounter::startCounting()
 {
     std::lock_guard lock(m_mutex);
-    for (Watched &w : m_watched) {
-        w.frames = 0;
-        w.counted = true; // a burst under way when counting starts is not counted
-        w.burstArea = 0;
+    for (auto &[window, drawn] : m_drawn) {
+        drawn.frames = 0;
+        drawn.counted = true;
     }
     m_counting = true;
 }
@@ -130,29 +130,31 @@ std::vector<quint64> ScreenFrameCounter::stopCounting()
 {
     std::lock_guard lock(m_mutex);
     m_counting = false;
-    std::vector<quint64> frames;
-    for (const Watched &w : m_watched)
-        frames.push_back(w.frames);
+    std::vector<quint64> frames(m_topArea.size(), 0);
+    for (const auto &[window, drawn] : m_drawn)
+        frames[static_cast<size_t>(drawn.owner)] = std::max(frames[static_cast<size_t>(drawn.owner)], drawn.frames);
     return frames;
 }
 
-void ScreenFrameCounter::onDamage(xcb_window_t drawable, quint32 time, qint64 area)
+void ScreenFrameCounter::onDamage(xcb_window_t drawable, const QRect &rect)
 {
     std::lock_guard lock(m_mutex);
-    const auto owner = m_owner.find(drawable);
-    if (owner == m_owner.end())
+    const auto found = m_drawn.find(drawable);
+    if (found == m_drawn.end())
         return;
-    Watched &w = m_watched[static_cast<size_t>(owner->second)];
-    if (time - w.lastTime >= kBurstGapMs) {
-        w.burstArea = 0;
-        w.counted = false;
+    Drawn &d = found->second;
+    if (d.picture.intersects(rect)) {
+        d.picture = QRegion();
+        d.counted = false;
     }
-    w.lastTime = time;
-    w.burstArea += area;
-    if (!w.counted && w.burstArea * 4 >= w.area) {
-        w.counted = true;
+    d.picture += rect;
+    qint64 covered = 0;
+    for (const QRect &r : d.picture)
+        covered += qint64(r.width()) * r.height();
+    if (!d.counted && covered * 4 >= m_topArea[static_cast<size_t>(d.owner)]) {
+        d.counted = true;
         if (m_counting)
-            ++w.frames;
+            ++d.frames;
     }
 }
 
@@ -164,15 +166,15 @@ void ScreenFrameCounter::loop()
             const int type = event->response_type & 0x7f;
             if (type == m_damageEvent + XCB_DAMAGE_NOTIFY) {
                 const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
-                onDamage(damage->drawable, damage->timestamp, qint64(damage->area.width) * damage->area.height);
+                onDamage(damage->drawable, QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height));
             } else if (type == XCB_CREATE_NOTIFY) {
                 const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
                 int index = -1;
                 {
                     std::lock_guard lock(m_mutex);
-                    const auto owner = m_owner.find(created->parent);
-                    if (owner != m_owner.end())
-                        index = owner->second;
+                    const auto parent = m_drawn.find(created->parent);
+                    if (parent != m_drawn.end())
+                        index = parent->second.owner;
                 }
                 if (index >= 0) {
                     addTree(created->window, index);

@@ -4,12 +4,17 @@
 // the pictures each window shows from the X DAMAGE events of the window and of every window
 // under it (also those made later, such as a child window a render thread draws into).
 //
-// One picture is one burst of damage (events less than kBurstGapMs apart by the server's
-// clock) that covers at least a quarter of the window; small updates such as a control bar's
-// clock are not pictures.
+// The server sends a picture's damage in pieces (a put image comes as several rectangles,
+// sometimes milliseconds apart), and pieces of one picture never overlap: a rectangle that
+// overlaps what has come since the last picture began starts the next picture. A picture is
+// counted once its pieces cover a quarter of the top-level window, so small updates such as a
+// control bar's clock are not pictures. The server reports drawing into a child window on the
+// child and on every window above it, so each watched window counts its pictures on its own
+// and a top-level window shows the most that any of its windows counted.
 
 #include <QByteArray>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -25,8 +30,6 @@ namespace tessa::bench {
 class ScreenFrameCounter
 {
 public:
-    static constexpr unsigned kBurstGapMs = 4;
-
     ScreenFrameCounter();
     ~ScreenFrameCounter();
     ScreenFrameCounter(const ScreenFrameCounter &) = delete;
@@ -51,16 +54,15 @@ public:
     QSize screenSize() const;
 
 private:
-    struct Watched
+    struct Drawn
     {
-        qint64 area = 0;
+        int owner = 0;       // index of the top-level window
+        QRegion picture;     // what the current picture has covered so far
+        bool counted = true; // a picture under way when counting starts is not counted
         quint64 frames = 0;
-        quint32 lastTime = 0;
-        qint64 burstArea = 0;
-        bool counted = true;
     };
     void addTree(xcb_window_t window, int index);
-    void onDamage(xcb_window_t drawable, quint32 time, qint64 area);
+    void onDamage(xcb_window_t drawable, const QRect &rect);
     void loop();
     QByteArray textProperty(xcb_window_t window, xcb_atom_t property);
 
@@ -69,9 +71,9 @@ private:
     quint8 m_damageEvent = 0;
     QString m_error;
     std::mutex m_mutex;
-    std::unordered_map<xcb_window_t, int> m_owner; // every watched window -> its top level
+    std::unordered_map<xcb_window_t, Drawn> m_drawn; // every watched window
     std::vector<xcb_window_t> m_damages;
-    std::vector<Watched> m_watched;
+    std::vector<qint64> m_topArea; // the top-level windows' areas
     bool m_counting = false;
     std::atomic<bool> m_quit{false};
     std::atomic<qint64> m_threadCpuNs{0};
