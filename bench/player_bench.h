@@ -1,8 +1,7 @@
 #pragma once
 
-// The player benchmark: one program with several modes. `player_bench N` is the default
-// mode; others are named by their first argument ("--show", and "--start" once the
-// playback side adds it). A mode lives in a file bench/player_bench_<mode>.cpp of its own
+// The player benchmark: one program with several modes. `player_bench N [options]` is the
+// default mode; others are named by their first argument ("--show", "--max", "--start", ...). A mode lives in a file bench/player_bench_<mode>.cpp of its own
 // and registers itself with a static PlayerBenchMode object, so adding one touches no
 // other file.
 
