@@ -7,3 +7,8 @@ target_include_directories(player_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(player_bench PRIVATE tessa_video Qt6::Widgets)
 # Modes that need more than the player (start_bench.cmake) add their sources and links
 # from their own list files.
+# The screen counter of the player_bench modes watches the windows through X DAMAGE; the
+# mpv anchor talks to each mpv over its JSON IPC socket.
+pkg_check_modules(XCB_DAMAGE REQUIRED IMPORTED_TARGET xcb xcb-damage)
+find_package(Qt6 REQUIRED COMPONENTS Network)
+target_link_libraries(player_bench PRIVATE PkgConfig::XCB_DAMAGE Qt6::Network)

@@ -116,21 +116,31 @@ int main(int argc, char **argv)
     tessa::setUpProcess();
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
-    const QString flag = !arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--")) ? arguments.takeFirst() : QString();
+    // A mode is named by its flag first; anything else (options included) goes to the default mode.
+    QString flag;
+    for (const PlayerBenchMode *mode : modes()) {
+        if (*mode->flag && arguments.value(0) == QLatin1String(mode->flag)) {
+            flag = arguments.takeFirst();
+            break;
+        }
+    }
+    const auto usage = [] {
+        QTextStream err(stderr);
+        err << "usage:\n";
+        for (const PlayerBenchMode *mode : modes())
+            err << "  player_bench " << mode->usage << "\n";
+    };
 
     for (const PlayerBenchMode *mode : modes()) {
         if (flag == QLatin1String(mode->flag)) {
             const int result = mode->run(arguments);
             // Engines still ending would otherwise be cut off mid-teardown.
             tessa::MpvVideoPlayer::waitForTeardown(10000);
+            if (result == 2)
+                usage();
             return result;
         }
     }
-    QTextStream err(stderr);
-    if (!flag.isEmpty())
-        err << "player_bench: no mode " << flag << " in this build\n";
-    err << "usage:\n";
-    for (const PlayerBenchMode *mode : modes())
-        err << "  player_bench " << mode->usage << "\n";
+    usage();
     return 2;
 }
