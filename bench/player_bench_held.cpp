@@ -177,7 +177,7 @@ RunFigures runTessaview(const ClipInfo &clip, int count, const RunOptions &optio
         layout->addWidget(w.player->widget());
         w.player->setUiMode(options.uiMode);
         w.player->setLoop(true);
-        w.player->setMute(true);
+        w.player->setMute(!options.sound);
         w.frame->resize(kWindowSize);
         w.frame->move(cellOrigin(screen, i));
         w.frame->show();
@@ -358,7 +358,10 @@ bool parseHeldArguments(const QStringList &arguments, HeldArguments *parsed, QSt
             parsed->run.warmupSeconds = std::clamp(value.toDouble(&ok), 0.0, 60.0);
         else if (a == QLatin1String("--mode") && hasValue)
             parsed->run.uiMode = value;
-        else if (a == QLatin1String("--runs") && hasValue)
+        else if (a == QLatin1String("--sound") && hasValue) {
+            ok = value == QLatin1String("on") || value == QLatin1String("off");
+            parsed->run.sound = value == QLatin1String("on");
+        } else if (a == QLatin1String("--runs") && hasValue)
             parsed->runs = std::clamp(value.toInt(&ok), 1, 99);
         else if (a == QLatin1String("--anchor") && hasValue) {
             ok = value == QLatin1String("mpv");

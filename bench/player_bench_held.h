@@ -24,6 +24,7 @@ struct RunOptions
     double seconds = 10;      // measured
     double warmupSeconds = 2; // after every window shows pictures
     QString uiMode = QStringLiteral("full");
+    bool sound = false; // players muted unless --sound on
 };
 
 struct RunFigures
@@ -64,7 +65,7 @@ RunFigures runMpv(const ClipInfo &clip, int count, const RunOptions &options, Sc
 bool held(double dropsPct, double fpsMin, double clipFps);
 
 // The options every mode of this kind shares: --clip, --seconds, --warmup, --mode, --anchor,
-// --runs. Anything else is left in `rest`; false with `error` set on a bad value.
+// --runs, --sound. Anything else is left in `rest`; false with `error` set on a bad value.
 struct HeldArguments
 {
     QString clip = QStringLiteral("360p");

@@ -6,6 +6,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessa::mpvevents {
@@ -170,6 +171,39 @@ QImage grabbedPicture(const mpv_event &event, int turn)
     QImage picture(turnedSize(view.size(), turn), view.format());
     turnPicture(view, picture, turn);
     return picture;
+}
+
+FilePicture filePicture(const mpv_node &trackList)
+{
+    if (trackList.format != MPV_FORMAT_NODE_ARRAY)
+        return {};
+    const mpv_node_list *tracks = trackList.u.list;
+    for (int t = 0; t < tracks->num; ++t) {
+        if (tracks->values[t].format != MPV_FORMAT_NODE_MAP)
+            continue;
+        const mpv_node_list *map = tracks->values[t].u.list;
+        bool video = false, art = false;
+        qint64 width = 0, height = 0, degrees = 0;
+        for (int i = 0; i < map->num; ++i) {
+            const mpv_node &value = map->values[i];
+            const char *key = map->keys[i];
+            if (value.format == MPV_FORMAT_STRING && std::strcmp(key, mpv::kTrackType) == 0)
+                video = std::strcmp(value.u.string, mpv::kTrackVideo) == 0;
+            else if (value.format == MPV_FORMAT_FLAG && std::strcmp(key, mpv::kTrackAlbumArt) == 0)
+                art = value.u.flag != 0;
+            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kDemuxWidth) == 0)
+                width = value.u.int64;
+            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kDemuxHeight) == 0)
+                height = value.u.int64;
+            else if (value.format == MPV_FORMAT_INT64 && std::strcmp(key, mpv::kDemuxRotation) == 0)
+                degrees = value.u.int64;
+        }
+        if (!video || art)
+            continue;
+        const QSize size(int(std::clamp<qint64>(width, 0, 1 << 16)), int(std::clamp<qint64>(height, 0, 1 << 16)));
+        return {true, turnedSize(size, quarterTurnDegrees(double(degrees)))};
+    }
+    return {};
 }
 
 Reported deliver(const mpv_event &event, PlayStateMachine &machine)

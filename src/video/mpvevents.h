@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QtGlobal>
 
 #include <optional>
 
 struct mpv_event;
 struct mpv_handle;
+struct mpv_node;
 
 namespace tessa {
 
@@ -39,6 +41,15 @@ Reported deliver(const mpv_event &event, PlayStateMachine &machine);
 // carries, turned clockwise by `turn` degrees as it is shown; null when there is none.
 bool answersGrab(const mpv_event &event);
 QImage grabbedPicture(const mpv_event &event, int turn);
+
+// What a file's track list ("track-list") tells of its picture: whether it has a video track
+// (cover art does not count), and the first one's size as shown, turned upright.
+struct FilePicture
+{
+    bool hasVideo = false;
+    QSize size;
+};
+FilePicture filePicture(const mpv_node &trackList);
 
 } // namespace mpvevents
 } // namespace tessa

@@ -16,6 +16,20 @@ inline constexpr const char *kLoopFile = "loop-file";
 inline constexpr const char *kCurrentVideoTrack = "current-tracks/video";
 inline constexpr const char *kDemuxRotation = "demux-rotation";
 inline constexpr const char *kSpeed = "speed";
+// The file's tracks (read while the file opens), and the fields of each that we read.
+inline constexpr const char *kTrackList = "track-list";
+inline constexpr const char *kTrackType = "type";
+inline constexpr const char *kTrackVideo = "video";
+inline constexpr const char *kTrackAlbumArt = "albumart";
+inline constexpr const char *kDemuxWidth = "demux-w";
+inline constexpr const char *kDemuxHeight = "demux-h";
+// What is decoded now (for tests and diagnostics).
+inline constexpr const char *kAudioCodec = "audio-codec";
+inline constexpr const char *kHwdecCurrent = "hwdec-current";
+
+// Hooks: the engine waits at these for its clients. "on_preloaded" comes once the file's tracks
+// are known and before any decoder is opened.
+inline constexpr const char *kHookPreloaded = "on_preloaded";
 
 // Commands.
 inline constexpr const char *kLoadFile = "loadfile";
@@ -92,5 +106,8 @@ inline constexpr const char *kVdLavcSkipLoopFilter = "vd-lavc-skiploopfilter";
 inline constexpr const char *kYes = "yes";
 inline constexpr const char *kNo = "no";
 inline constexpr const char *kLoopForever = "inf";
+inline constexpr const char *kAuto = "auto";
+inline constexpr const char *kDefault = "default";
+inline constexpr const char *kAll = "all";
 
 } // namespace tessa::mpv

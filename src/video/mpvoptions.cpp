@@ -1,5 +1,6 @@
 #include "mpvoptions.h"
 
+#include "decodechoice.h"
 #include "framerenderer.h"
 #include "mpvnames.h"
 #include "mpvteardown.h"
@@ -18,7 +19,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcEngine, "tessa.video", QtWarningMsg)
 }
 
-QList<MpvOption> baseMpvOptions(bool hasAlsaDevice)
+QList<MpvOption> baseMpvOptions(bool hasAlsaDevice, const QByteArray &hardwareDecoder)
 {
     using namespace mpv;
     return {
@@ -47,10 +48,11 @@ QList<MpvOption> baseMpvOptions(bool hasAlsaDevice)
         {kAo, hasAlsaDevice ? "pulse,alsa" : "pulse"},
         {kAudioFallbackToNull, kYes},
         {kAudioClientName, "tessaview"},
-        // The software renderer takes no hardware frames, and probing the GPU decoders
-        // (VDPAU, CUDA) prints from libraries the engine cannot silence; decoding small
-        // pictures in software is cheap.
-        {kHwdec, kNo},
+        // The GPU decodes where the machine has one, and hands the pictures back to main memory
+        // for the software renderer ("-copy"). Only the one decoder that the machine's devices
+        // point to is tried: probing every kind (VDPAU among them) prints from libraries the
+        // engine cannot silence. Where it fails the engine decodes in software, silently.
+        {kHwdec, hardwareDecoder},
         // The software renderer cannot turn pictures, yet the engine hands it every picture
         // with its rotation tag and a source area measured on the turned picture: a phone
         // video stored sideways (tagged 90 or 270) aborted the whole process (mp_image_crop's
@@ -112,15 +114,12 @@ QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
     return options;
 }
 
-mpv_handle *startMpvCore(const MpvPlayerOptions &options)
+QList<MpvOption> mpvOptionsFor(const MpvPlayerOptions &options)
 {
-    mpv_handle *handle = mpv_create();
-    if (!handle) {
-        qCWarning(lcEngine) << "the video engine could not be created";
-        return nullptr;
-    }
     static const bool alsa = hasAlsaPlaybackDevice();
-    QList<MpvOption> all = baseMpvOptions(alsa);
+    static const QByteArray hardware =
+        decodechoice::hardwareDecoder(decodechoice::hasNvidiaDevice(), decodechoice::hasRenderNode());
+    QList<MpvOption> all = baseMpvOptions(alsa, hardware);
     all += options.extra;
     if (options.readEnvironment) {
         QStringList refused;
@@ -128,7 +127,36 @@ mpv_handle *startMpvCore(const MpvPlayerOptions &options)
         if (!refused.isEmpty())
             qCWarning(lcEngine) << "TESSA_MPV_OPTIONS: not taken:" << refused;
     }
-    for (const MpvOption &option : std::as_const(all)) {
+    return all;
+}
+
+QByteArray mpvOptionValue(const QList<MpvOption> &options, const char *name, const QByteArray &fallback)
+{
+    QByteArray value = fallback;
+    for (const MpvOption &option : options) {
+        if (option.name == name)
+            value = option.value;
+    }
+    return value;
+}
+
+mpv_handle *startMpvCore(const QList<MpvOption> &all)
+{
+    // libva writes its own lines ("libva info: VA-API version ...") to stderr when a VA-API
+    // decoder opens, before the engine can route them to its (silent) log. Set once, before the
+    // first engine starts any thread of its own; a value the user set is kept.
+    static const bool vaQuiet = [] {
+        if (!qEnvironmentVariableIsSet("LIBVA_MESSAGING_LEVEL"))
+            qputenv("LIBVA_MESSAGING_LEVEL", "0");
+        return true;
+    }();
+    Q_UNUSED(vaQuiet);
+    mpv_handle *handle = mpv_create();
+    if (!handle) {
+        qCWarning(lcEngine) << "the video engine could not be created";
+        return nullptr;
+    }
+    for (const MpvOption &option : all) {
         const int rc = mpv_set_option_string(handle, option.name.constData(), option.value.constData());
         if (rc < 0)
             qCWarning(lcEngine) << "engine option" << option.name << "=" << option.value << ":" << mpv_error_string(rc);

@@ -20,7 +20,9 @@ struct MpvOption
 // no external subtitle or audio lookups, no saved positions) and with the pictures drawn
 // by us. `hasAlsaDevice` says whether ALSA has a playback device: without one, alsa-lib
 // writes its configuration errors straight to stderr, so ALSA is then left off the list.
-QList<MpvOption> baseMpvOptions(bool hasAlsaDevice);
+// `hardwareDecoder` is the copy-back GPU decoder to try (decodechoice::hardwareDecoder()), "no"
+// for software decoding alone.
+QList<MpvOption> baseMpvOptions(bool hasAlsaDevice, const QByteArray &hardwareDecoder = "no");
 
 // Whether this machine has an ALSA playback device (/dev/snd/pcmC*D*p).
 bool hasAlsaPlaybackDevice();
@@ -41,8 +43,15 @@ struct MpvPlayerOptions
     bool readEnvironment = true;
 };
 
+// The built-in options for this machine, then those of `options` (and of the developer variable
+// when asked): later entries replace earlier ones of the same name.
+QList<MpvOption> mpvOptionsFor(const MpvPlayerOptions &options);
+
+// The value that the last entry named `name` gives, or `fallback` when none does.
+QByteArray mpvOptionValue(const QList<MpvOption> &options, const char *name, const QByteArray &fallback);
+
 // A started engine with the built-in options, then those of `options`; null when none could be
 // started (the reason is logged). An option the engine refuses is logged and passed over.
-mpv_handle *startMpvCore(const MpvPlayerOptions &options);
+mpv_handle *startMpvCore(const QList<MpvOption> &options);
 
 } // namespace tessa

@@ -1,6 +1,7 @@
 #include "mpvplayer.h"
 
 #include "controlbar.h"
+#include "decodechoice.h"
 #include "framerenderer.h"
 #include "mpvevents.h"
 #include "mpvnames.h"
@@ -12,6 +13,7 @@
 #include <mpv/render.h>
 
 #include <QFile>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -71,6 +73,12 @@ MpvVideoPlayer::MpvVideoPlayer(QWidget *parent, const MpvPlayerOptions &options)
         updateBar();
     });
 
+    // A window dragged to a new size settles before the decoder is reopened for it.
+    m_resizeSettle.setSingleShot(true);
+    m_resizeSettle.setInterval(400);
+    connect(&m_resizeSettle, &QTimer::timeout, this, &MpvVideoPlayer::viewResized);
+    m_view->installEventFilter(this);
+
     createEngine(options);
     updateBar();
 }
@@ -91,10 +99,15 @@ MpvVideoPlayer::~MpvVideoPlayer()
 
 void MpvVideoPlayer::createEngine(const MpvPlayerOptions &options)
 {
-    mpv_handle *handle = startMpvCore(options);
+    const QList<MpvOption> all = mpvOptionsFor(options);
+    m_soundTrack = mpvOptionValue(all, mpv::kAid, mpv::kAuto);
+    m_videoTrack = mpvOptionValue(all, mpv::kVid, mpv::kAuto);
+    m_fixedLoopFilter = mpvOptionValue(all, mpv::kVdLavcSkipLoopFilter, {});
+    mpv_handle *handle = startMpvCore(all);
     if (!handle)
         return;
     mpvevents::observeProperties(handle);
+    mpv_hook_add(handle, 0, mpv::kHookPreloaded, 0);
 
     char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {
@@ -141,6 +154,11 @@ void MpvVideoPlayer::drainEvents()
 
 void MpvVideoPlayer::handleEvent(const mpv_event &event)
 {
+    if (event.event_id == MPV_EVENT_HOOK) {
+        chooseDecoding();
+        mpv_hook_continue(m_mpv, static_cast<mpv_event_hook *>(event.data)->id);
+        return;
+    }
     if (mpvevents::answersGrab(event)) {
         emit pictureGrabbed(mpvevents::grabbedPicture(event, m_pictureTurn)); // last, as below
         return;
@@ -225,7 +243,62 @@ void MpvVideoPlayer::setMute(bool on)
 {
     m_mute = on;
     setFlag(mpv::kMute, on);
+    // A muted video decodes no sound at all; unmuted, the engine opens the sound track again
+    // where the picture is. A file of sound alone keeps its track: without one it would not
+    // play at all. A file yet to open is decided as it opens (chooseDecoding()).
+    if (m_filePicture.hasVideo)
+        setText(mpv::kAid, soundTrack().constData());
     updateBar();
+}
+
+QByteArray MpvVideoPlayer::soundTrack() const
+{
+    return m_mute && m_filePicture.hasVideo ? QByteArray(mpv::kNo) : m_soundTrack;
+}
+
+QSize MpvVideoPlayer::shownSize() const
+{
+    return m_view ? m_view->size() * m_view->devicePixelRatio() : QSize();
+}
+
+void MpvVideoPlayer::chooseDecoding()
+{
+    // Called while the engine waits at its hook, before it opens any decoder: what is set now
+    // is what the decoders open with. The engine answers these calls from inside its wait.
+    m_filePicture = {};
+    mpv_node tracks;
+    if (mpv_get_property(m_mpv, mpv::kTrackList, MPV_FORMAT_NODE, &tracks) >= 0) {
+        m_filePicture = mpvevents::filePicture(tracks);
+        mpv_free_node_contents(&tracks);
+    }
+    mpv_set_property_string(m_mpv, mpv::kAid, soundTrack().constData());
+    if (m_fixedLoopFilter.isEmpty()) {
+        m_skipsDeblocking = decodechoice::drawnAtHalfOrLess(m_filePicture.size, shownSize());
+        mpv_set_property_string(m_mpv, mpv::kVdLavcSkipLoopFilter, m_skipsDeblocking ? mpv::kAll : mpv::kDefault);
+    }
+}
+
+bool MpvVideoPlayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        m_resizeSettle.start();
+    return VideoPlayer::eventFilter(watched, event);
+}
+
+void MpvVideoPlayer::viewResized()
+{
+    if (!m_fixedLoopFilter.isEmpty() || m_videoTrack == mpv::kNo || !m_filePicture.hasVideo || !m_machine.fileOpen()
+        || !engine())
+        return;
+    const bool skip = decodechoice::drawnAtHalfOrLess(m_filePicture.size, shownSize());
+    if (skip == m_skipsDeblocking)
+        return;
+    m_skipsDeblocking = skip;
+    setText(mpv::kVdLavcSkipLoopFilter, skip ? mpv::kAll : mpv::kDefault);
+    // The decoder reads its options only as it opens: choosing the video track again opens a
+    // new one, which starts at the last key picture before the current position.
+    setText(mpv::kVid, mpv::kNo);
+    setText(mpv::kVid, m_videoTrack.constData());
 }
 
 void MpvVideoPlayer::setLoop(bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controlbar.h"
+#include "mpvevents.h"
 #include "mpvoptions.h"
 #include "playstatemachine.h"
 #include "videoplayer.h"
@@ -95,6 +96,15 @@ signals:
 
 private:
     void createEngine(const MpvPlayerOptions &options);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Decoding as the file opens (the engine waits for it): the sound track, off while muted,
+    // and whether the picture is small enough to skip the deblocking filter.
+    void chooseDecoding();
+    QByteArray soundTrack() const;
+    QSize shownSize() const;
+    // The view's size changed for good: decodes the picture with or without the deblocking
+    // filter as the new size asks, reopening the video decoder when that changes.
+    void viewResized();
     mpv_handle *engine() const { return m_engineLost ? nullptr : m_mpv; }
     static void onWakeup(void *self);
     void drainEvents();
@@ -128,6 +138,17 @@ private:
     bool m_loop = false;
     double m_speed = 1;
     int m_pictureTurn = 0; // degrees clockwise that show the current video upright
+
+    // Decoding: the sound and video tracks to play ("auto" unless the options say; sound only
+    // while not muted), the
+    // deblocking choice the options fix (empty: ours), the current file's picture as it
+    // opened, and whether its decoder skips the deblocking filter.
+    QByteArray m_soundTrack;
+    QByteArray m_videoTrack;
+    QByteArray m_fixedLoopFilter;
+    mpvevents::FilePicture m_filePicture;
+    bool m_skipsDeblocking = false;
+    QTimer m_resizeSettle;
 
     PlayStateMachine m_machine{*this};
     QTimer m_failureTimer;

@@ -6,6 +6,7 @@
 #include "testpaths.h"
 #include "videoview.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace tessa;
@@ -205,6 +207,82 @@ TEST(Sound, VolumeIsClampedAndReachesTheEngineAsDoesMute)
     EXPECT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("mute") == "no"; }, kWaitMs));
 }
 
+TEST(Sound, AMutedVideoDecodesNoSoundAndUnmutingBringsItBackWhereThePictureIs)
+{
+    Player p;
+    p->setLoop(true);
+    p->setMute(true); // as "Mute audio" leaves a player before it starts
+    p->setUrl(kClip);
+    const auto position = [&] { return p->engineProperty("time-pos").toDouble(); };
+    const auto soundCodec = [&] { return p->engineProperty("audio-codec"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 10 && position() > 0.3; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("aid"), "no");
+    EXPECT_EQ(soundCodec(), "");
+
+    // Unmuted by the control bar's button, as the M key does.
+    const double before = position();
+    QTest::mouseClick(p->controlBar()->findChild<QAbstractButton *>(QStringLiteral("mute")), Qt::LeftButton);
+    ASSERT_FALSE(p->mute());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !soundCodec().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("mute"), "no");
+    // Playing on from where it was: neither started again nor stalled.
+    const double after = position();
+    EXPECT_GE(after, before);
+    EXPECT_LT(after, before + 1.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position() > after + 0.3 || position() < after - 1; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("pause"), "no");
+
+    // Muted while playing: the sound decoder goes at once.
+    p->setMute(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return soundCodec().isEmpty(); }, kWaitMs));
+}
+
+TEST(Sound, AMutedFileOfSoundAlonePlaysToItsEnd)
+{
+    // Without its sound track a file with no picture would have nothing to play and fail.
+    Player p;
+    p->setMute(true);
+    p->setUrl(oddClip("sound-only.mp4"));
+    ASSERT_TRUE(p.waitForState(PlayStateMediaEnded));
+    EXPECT_FALSE(p->failedToLoad());
+    EXPECT_GT(p->duration(), 0.5);
+}
+
+// ---------------------------------------------------------------------------------------
+// Decoding as small as the picture is shown.
+
+TEST(Decoding, SmallPicturesSkipDeblockingAndAResizedViewDecidesAgainWithoutABreak)
+{
+    // upright.mp4 is 1280x720: in a 320x270 view it is drawn at a quarter of its size.
+    Player p(optionsWith(), QSize(320, 270));
+    p->setUiMode(QStringLiteral("none"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(oddClip("upright.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 3; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("vd-lavc-skiploopfilter"), "all");
+
+    // Larger than half the video (full screen, say): the decoder opens again with the filter,
+    // and every picture meanwhile is the video's, never black.
+    QStringList seen;
+    QObject::connect(p.player.get(), &MpvVideoPlayer::positionChanged, [&] {
+        const QImage frame = p->currentFrame();
+        seen.append(quarterColours(frame, fittedPicture(frame.size(), 16.0 / 9.0)));
+    });
+    p->widget()->resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("vd-lavc-skiploopfilter") == "default"; }, kWaitMs));
+    const quint64 rendered = p->framesRendered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= rendered + 10; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("vid"), "1");
+    EXPECT_EQ(seen.filter(QStringLiteral("red green blue white")).size(), seen.size()) << seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(p->playState(), PlayStatePlaying);
+
+    // A video that fills the view starts with the filter.
+    p->setUrl(clip(QStringLiteral("mp4")));
+    ASSERT_TRUE(p.waitForState(PlayStatePlaying));
+    EXPECT_EQ(p->engineProperty("vd-lavc-skiploopfilter"), "default");
+}
+
 // ---------------------------------------------------------------------------------------
 // Files that cannot be played end like videos that ended, no sooner than a second after
 // their load began (a missing file, on this player and the fake one alike: playstates_test.cpp).
@@ -330,9 +408,10 @@ void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &me
     if (context.category && QByteArray(context.category).startsWith("tessa.video"))
         videoMessages.append(message);
 }
-} // namespace
 
-TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
+
+// What the process writes to stderr while `run` runs, and our own video messages meanwhile.
+void captureStderr(const std::function<void()> &run, QByteArray *written)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("stderr.txt"));
@@ -344,24 +423,60 @@ TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
     ASSERT_GE(file, 0);
     ::dup2(file, 2);
     ::close(file);
-    {
-        // The built-in options alone: whatever sound device this machine has, or none.
-        Player p(optionsWith({{"speed", "20"}}));
-        p->setUrl(kClip);
-        p.waitForState(PlayStateMediaEnded);
-        p->setUrl(dir.filePath(QStringLiteral("missing.avi")));
-        p.waitForStates(4);
-    }
+    run();
     MpvVideoPlayer::waitForTeardown(kWaitMs);
     fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
     qInstallMessageHandler(previous);
-    QFile written(log);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray());
+    QFile output(log);
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    *written = output.readAll();
+}
+} // namespace
+
+TEST(Quiet, PlayingAndFailingWriteNothingToStderr)
+{
+    QTemporaryDir dir;
+    QByteArray written;
+    captureStderr(
+        [&] {
+            // The built-in options alone: whatever sound device this machine has, or none.
+            Player p(optionsWith({{"speed", "20"}}));
+            p->setUrl(kClip);
+            p.waitForState(PlayStateMediaEnded);
+            p->setUrl(dir.filePath(QStringLiteral("missing.avi")));
+            p.waitForStates(4);
+        },
+        &written);
+    EXPECT_EQ(written, QByteArray());
     EXPECT_TRUE(videoMessages.isEmpty()) << videoMessages.join(QLatin1Char('\n')).toStdString();
 }
+
+class QuietGpu : public ::testing::TestWithParam<const char *>
+{
+};
+
+// Each GPU decoder that a machine's devices may choose, forced where there is no such GPU (as
+// here): the engine decodes in software instead, and nothing reaches stderr.
+TEST_P(QuietGpu, AMissingGpuFallsBackToSoftwareSilently)
+{
+    QByteArray written;
+    captureStderr(
+        [&] {
+            Player p(optionsWith({{"hwdec", GetParam()}}));
+            p->setUrl(kClip);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 5; }, kWaitMs));
+            EXPECT_EQ(p->engineProperty("hwdec"), GetParam());
+            if (p->engineProperty("hwdec-current") != "no")
+                GTEST_SKIP() << "this machine decodes with " << GetParam();
+        },
+        &written);
+    EXPECT_EQ(written, QByteArray());
+    EXPECT_TRUE(videoMessages.isEmpty()) << videoMessages.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, QuietGpu, ::testing::Values("vaapi-copy", "nvdec-copy"));
 
 // ---------------------------------------------------------------------------------------
 // The widget: the control bar drives the engine with the mouse; a click on the picture

@@ -1,4 +1,5 @@
 #include "controlbar.h"
+#include "decodechoice.h"
 #include "fakevideoplayer.h"
 #include "mpvoptions.h"
 #include "picturetransform.h"
@@ -237,4 +238,44 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(DecodeChoice, DeblockingIsSkippedOnlyForPicturesDrawnAtHalfTheirSizeOrLess)
+{
+    const struct
+    {
+        QSize video, view;
+        bool skips;
+    } cases[] = {
+        {{1280, 720}, {447, 360}, true},   // a small window: a third of the width
+        {{1920, 1080}, {447, 360}, true},
+        {{640, 360}, {447, 360}, false},   // 0.7 of the size
+        {{1280, 720}, {640, 360}, true},   // exactly half
+        {{1280, 720}, {641, 361}, false},  // a pixel more
+        {{1280, 720}, {1920, 360}, true},  // wide view: the height limits the picture to half
+        {{1280, 720}, {640, 2000}, true},  // tall view: the width does
+        {{1280, 720}, {1920, 1080}, false}, // full screen
+        {{720, 1280}, {447, 360}, true},   // upright phone video
+        {{1280, 720}, {0, 0}, false},      // unknown sizes: decode fully
+        {{0, 0}, {447, 360}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodechoice::drawnAtHalfOrLess(c.video, c.view), c.skips)
+            << c.video.width() << "x" << c.video.height() << " in " << c.view.width() << "x" << c.view.height();
+}
+
+TEST(DecodeChoice, TheGpuDecoderFollowsTheDevicesAndNothingIsProbedWithoutOne)
+{
+    const struct
+    {
+        bool nvidia, renderNode;
+        const char *decoder;
+    } cases[] = {{false, false, "no"}, {false, true, "vaapi-copy"}, {true, true, "nvdec-copy"}, {true, false, "nvdec-copy"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(decodechoice::hardwareDecoder(c.nvidia, c.renderNode), c.decoder) << c.nvidia << c.renderNode;
+    auto value = [](const QList<MpvOption> &options, const char *name) { return mpvOptionValue(options, name, "unset"); };
+    EXPECT_EQ(value(baseMpvOptions(false, "vaapi-copy"), "hwdec"), "vaapi-copy");
+    // The developer variable comes last, so hwdec=no turns GPU decoding off.
+    EXPECT_EQ(value(baseMpvOptions(false, "vaapi-copy") + parseMpvOptions(QStringLiteral("hwdec=no")), "hwdec"), "no");
+    EXPECT_EQ(value(baseMpvOptions(false), "aid"), "unset");
 }
