@@ -1,4 +1,4 @@
-// player_bench --show PATH
+// player_bench --show PATH [--clip FILE]
 // Four windows playing, the first two with the control bar ("full"), the other two the
 // picture alone ("none"); after a few seconds the screen area they cover is saved to PATH.
 #include "player_bench.h"
@@ -30,7 +30,9 @@ int run(const QStringList &arguments)
         err << "player_bench --show: give the PNG file to write\n";
         return 2;
     }
-    const QString clip = benchClip();
+    QString clip = arguments.value(1) == QLatin1String("--clip") ? arguments.value(2) : QString();
+    if (clip.isEmpty())
+        clip = benchClip();
     if (clip.isEmpty()) {
         err << "player_bench: could not make the clip (is ffmpeg installed?)\n";
         return 1;
@@ -80,7 +82,7 @@ int run(const QStringList &arguments)
     return 0;
 }
 
-const PlayerBenchMode mode("--show", "--show PATH   four windows (two \"full\", two \"none\") saved as a PNG", &run);
+const PlayerBenchMode mode("--show", "--show PATH [--clip FILE]   four windows (two \"full\", two \"none\") saved as a PNG", &run);
 
 } // namespace
 } // namespace tessa::bench

@@ -100,6 +100,9 @@ inline constexpr const char *kVideoTimingOffset = "video-timing-offset";
 inline constexpr const char *kSwsScaler = "sws-scaler";
 inline constexpr const char *kZimgScaler = "zimg-scaler";
 inline constexpr const char *kSwsFast = "sws-fast";
+inline constexpr const char *kSwsAllowZimg = "sws-allow-zimg";
+inline constexpr const char *kZimgDither = "zimg-dither";
+inline constexpr const char *kZimgThreads = "zimg-threads";
 inline constexpr const char *kVdLavcSkipLoopFilter = "vd-lavc-skiploopfilter";
 
 // Option values.

@@ -64,7 +64,8 @@ QList<MpvOption> baseMpvOptions(bool hasAlsaDevice, const QByteArray &hardwareDe
         {kIdle, kYes},
         {kVolume, "50"},
         {kVolumeMax, "100"},
-        // Small pictures: one decoding thread each keeps many players light, and short
+        // Small pictures: one decoding thread each keeps many players light (a second one did
+        // not help even a single 1080p window keep up: bench/decoding.md), and short
         // read-ahead keeps each player's memory small.
         {kVdLavcThreads, "1"},
         {kDemuxerMaxBytes, "4MiB"},
@@ -92,7 +93,8 @@ QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
         for (const char *name : {kSpeed, kUntimed, kVo, kAo, kAid, kVid, kSid, kHwdec, kVdLavcThreads, kVideoSync,
                                  kFramedrop, kHrSeek, kCache, kDemuxerMaxBytes, kDemuxerMaxBackBytes,
                                  kDemuxerReadaheadSecs, kAudioFallbackToNull, kVideoTimingOffset, kSwsScaler,
-                                 kZimgScaler, kSwsFast, kVdLavcSkipLoopFilter})
+                                 kZimgScaler, kSwsFast, kSwsAllowZimg, kZimgDither, kZimgThreads,
+                                 kVdLavcSkipLoopFilter})
             names.insert(QString::fromLatin1(name));
         return names;
     }();
