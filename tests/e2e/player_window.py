@@ -147,7 +147,11 @@ def run(s, args):
     step("S saves a snapshot of the video's own size")
     s.keys("s")
     folder = Path(s.env["HOME"]) / "Pictures/Tessaview"
-    saved = wait_for("a snapshot in ~/Pictures/Tessaview", lambda: sorted(folder.glob("a *.png")), timeout=20)
+    # The file appears as its writing begins: wait until it is written to its end (the PNG's
+    # last chunk, IEND, closes it).
+    saved = wait_for("a snapshot in ~/Pictures/Tessaview",
+                     lambda: [p for p in sorted(folder.glob("a *.png")) if p.read_bytes().endswith(b"IEND\xaeB`\x82")],
+                     timeout=20)
     if len(saved) != 1 or not re.fullmatch(r"a \d+-\d\d-\d\d\.\d\d\d w1\.png", saved[0].name):
         raise Failure(f"snapshots {[p.name for p in saved]}")
     if png_size(saved[0]) != (320, 240):
