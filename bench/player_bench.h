@@ -5,6 +5,7 @@
 // and registers itself with a static PlayerBenchMode object, so adding one touches no
 // other file.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -59,5 +60,19 @@ double statusFieldMb(const char *field);
 
 // Prints one figure as "name value".
 void printFigure(const char *name, double value, int decimals = 3);
+
+// The CPU seconds of each thread of the process so far, by thread id, with the thread's
+// name less its numbers as its group.
+struct ThreadTime
+{
+    QString group;
+    double seconds = 0;
+};
+using ThreadTimes = QMap<qint64, ThreadTime>;
+ThreadTimes threadTimes();
+// Prints the CPU share of each group of threads between two snapshots `elapsed` seconds apart.
+void printThreadFigures(const ThreadTimes &before, const ThreadTimes &after, double elapsed);
+// Prints how late the pictures shown since framestats::reset() reached the screen.
+void printLatencyFigures();
 
 } // namespace tessa::bench

@@ -1,5 +1,6 @@
 #include "player_bench_held.h"
 
+#include "framestats.h"
 #include "mpvplayer.h"
 #include "player_bench_screen.h"
 
@@ -208,6 +209,8 @@ RunFigures runTessaview(const ClipInfo &clip, int count, const RunOptions &optio
         paintedBefore.push_back(static_cast<double>(w.player->framesShown()));
     }
     const double cpuBefore = processCpuSeconds() - counter.threadCpuSeconds();
+    f.threadsBefore = threadTimes();
+    framestats::reset();
     counter.startCounting();
     QElapsedTimer wall;
     wall.start();
@@ -215,6 +218,7 @@ RunFigures runTessaview(const ClipInfo &clip, int count, const RunOptions &optio
     const std::vector<quint64> frames = counter.stopCounting();
     f.elapsed = wall.nsecsElapsed() / 1e9;
     const double cpu = processCpuSeconds() - counter.threadCpuSeconds() - cpuBefore;
+    f.threadsAfter = threadTimes();
     f.paintedFpsMin = 1e9;
     for (size_t i = 0; i < windows.size(); ++i) {
         const double painted = static_cast<double>(windows[i].player->framesShown());

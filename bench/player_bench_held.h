@@ -49,6 +49,9 @@ struct RunFigures
     double paintedFpsMin = 0; // the slowest window as Tessaview counts its paints
     double decoderDrops = 0;
     double outputDrops = 0;
+    // Tessaview: the CPU of each of its threads at the start and the end of the measured time.
+    ThreadTimes threadsBefore;
+    ThreadTimes threadsAfter;
 };
 
 // The pictures the program itself counts as missing, in % of the clip's.

@@ -90,6 +90,9 @@ int run(const QStringList &arguments)
     printFigure("rendered_not_painted_pct", pct(f.rendered - f.painted), 2);
     printFigure("painted_not_on_screen_pct", pct(f.painted - f.onScreen), 2);
     printFigure("placed", f.placed, 0);
+    // How late the pictures reached the screen after they were drawn, and where the CPU went.
+    printLatencyFigures();
+    printThreadFigures(f.threadsBefore, f.threadsAfter, f.elapsed);
     if (!parsed.anchorMpv)
         return 0;
 

@@ -1,5 +1,6 @@
 #include "framerenderer.h"
 
+#include "framestats.h"
 #include "picturetransform.h"
 
 #include <mpv/render.h>
@@ -7,6 +8,8 @@
 #include <QtGlobal>
 
 #include <cstdlib>
+
+#include <pthread.h>
 
 namespace tessa {
 
@@ -117,6 +120,7 @@ void FrameRenderer::stop()
 
 void FrameRenderer::run()
 {
+    pthread_setname_np(pthread_self(), "tessa-render");
     for (;;) {
         bool redraw = false;
         quint64 holds = 0;
@@ -189,8 +193,12 @@ void FrameRenderer::run()
             std::lock_guard frameLock(m_frameLock);
             std::swap(m_front, m_back);
             m_frontShown = true;
-            if (newFrame || first)
+            if (newFrame || first) {
+                if (m_serial > m_shownSerial)
+                    framestats::replaced();
                 ++m_serial;
+                m_frontTime = std::chrono::steady_clock::now();
+            }
         }
         std::lock_guard lock(m_callbackLock);
         if (m_frameReady)
@@ -259,6 +267,23 @@ quint64 FrameRenderer::framesRendered() const
 {
     std::lock_guard lock(m_frameLock);
     return m_serial;
+}
+
+void FrameRenderer::noteShown(quint64 serial)
+{
+    std::lock_guard lock(m_frameLock);
+    if (serial == 0 || serial <= m_shownSerial)
+        return;
+    m_shownSerial = serial;
+    ++m_framesShown;
+    if (serial == m_serial)
+        framestats::shown(std::chrono::steady_clock::now() - m_frontTime);
+}
+
+quint64 FrameRenderer::framesShown() const
+{
+    std::lock_guard lock(m_frameLock);
+    return m_framesShown;
 }
 
 } // namespace tessa

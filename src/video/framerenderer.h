@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,10 @@ public:
     void withNewestFrame(const std::function<void(const QImage &image, quint64 serial)> &draw) const;
     QImage newestFrame() const;
     quint64 framesRendered() const;
+    // The picture `serial` reached the screen (called after it was put there); counts each
+    // new picture once. framesShown() counts them.
+    void noteShown(quint64 serial);
+    quint64 framesShown() const;
 
 private:
     struct Buffer
@@ -108,6 +113,9 @@ private:
     Buffer m_unturned; // what the engine draws when the picture is turned afterwards
     bool m_frontShown = false;
     quint64 m_serial = 0;
+    std::chrono::steady_clock::time_point m_frontTime; // when the picture of m_serial was finished
+    quint64 m_shownSerial = 0;
+    quint64 m_framesShown = 0;
 
     std::mutex m_callbackLock;
     std::function<void()> m_frameReady;

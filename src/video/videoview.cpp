@@ -27,8 +27,19 @@ void VideoView::setRenderer(FrameRenderer *renderer)
 
 void VideoView::showNewFrame()
 {
-    if (!m_visible.isEmpty())
-        repaint(m_visible);
+    if (m_visible.isEmpty())
+        return;
+    // Counted once repaint() has also sent the picture to the screen.
+    m_inShowNewFrame = true;
+    repaint(m_visible);
+    m_inShowNewFrame = false;
+    if (m_renderer && m_paintedSerial)
+        m_renderer->noteShown(m_paintedSerial);
+}
+
+quint64 VideoView::framesPainted() const
+{
+    return m_renderer ? m_renderer->framesShown() : 0;
 }
 
 QRect VideoView::visibleRect() const
@@ -53,11 +64,10 @@ void VideoView::paintEvent(QPaintEvent *)
                 return;
             painter.drawImage(rect(), image);
             drawn = true;
-            if (serial != m_lastSerial) {
-                m_lastSerial = serial;
-                ++m_framesPainted;
-            }
+            m_paintedSerial = serial;
         });
+        if (drawn && !m_inShowNewFrame)
+            m_renderer->noteShown(m_paintedSerial);
     }
     if (!drawn) {
         painter.fillRect(rect(), Qt::black);

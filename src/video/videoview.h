@@ -28,7 +28,8 @@ public:
     // Paints the newest picture now. A queued update() would fold several pictures into one
     // paint under X11, so each new picture is painted at once.
     void showNewFrame();
-    quint64 framesPainted() const { return m_framesPainted; }
+    // New pictures that reached the screen.
+    quint64 framesPainted() const;
     // The part of the view that lies on the screen, in the view's coordinates.
     QRect visibleRect() const;
     // A text of ours, drawn over the picture where there is none (black); empty: none.
@@ -57,8 +58,8 @@ private:
     FrameRenderer *m_renderer = nullptr;
     QPointer<QWidget> m_watchedWindow;
     QRect m_visible;
-    quint64 m_lastSerial = 0;
-    quint64 m_framesPainted = 0;
+    quint64 m_paintedSerial = 0;
+    bool m_inShowNewFrame = false;
     bool m_pressed = false;
     QString m_notice;
 };
