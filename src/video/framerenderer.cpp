@@ -2,6 +2,7 @@
 
 #include "framestats.h"
 #include "picturetransform.h"
+#include "x11output.h"
 
 #include <mpv/render.h>
 
@@ -18,14 +19,25 @@ namespace {
 constexpr int kAlignment = 64;
 }
 
-void FrameRenderer::Buffer::ensure(QSize wanted)
+void FrameRenderer::Buffer::ensure(QSize wanted, X11Output *output, bool share)
 {
-    if (wanted == size && data)
+    if (wanted == size && data && (segment || !share))
         return;
+    if (segment && output)
+        output->release(segment);
+    segment = 0;
+    data.reset();
     stride = ((wanted.width() * 4) + kAlignment - 1) / kAlignment * kAlignment;
     // mpv may write up to a whole stride past the last line, so one spare line is allocated.
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(wanted.height() + 1);
-    data = {static_cast<uchar *>(std::aligned_alloc(kAlignment, bytes)), std::free};
+    const X11Output::Shared shared = share && output ? output->allocateShared(bytes) : X11Output::Shared{};
+    if (shared.data) {
+        // Page-aligned, so aligned for mpv too.
+        data = {shared.data, &X11Output::freeShared};
+        segment = shared.segment;
+    } else {
+        data = {static_cast<uchar *>(std::aligned_alloc(kAlignment, bytes)), std::free};
+    }
     size = wanted;
     image = data ? QImage(data.get(), wanted.width(), wanted.height(), stride, QImage::Format_RGB32) : QImage();
     if (!image.isNull())
@@ -41,6 +53,8 @@ FrameRenderer::FrameRenderer(mpv_render_context *context) : m_context(context)
 FrameRenderer::~FrameRenderer()
 {
     stop();
+    // The connection (m_output) ends before the buffers let go of their memory: the server
+    // drops its hold on our shared memory with it.
 }
 
 void FrameRenderer::setFrameReady(std::function<void()> callback)
@@ -105,6 +119,22 @@ void FrameRenderer::showPictures(int degrees)
         }
     }
     m_wake.notify_one();
+}
+
+void FrameRenderer::setOutputWindow(quint32 window, QSize size)
+{
+    std::lock_guard lock(m_outputLock);
+    if (window == m_window && size == m_windowSize)
+        return;
+    const bool leaving = m_window && window != m_window;
+    m_window = window;
+    m_windowSize = size;
+    if (window && !m_output)
+        m_output = std::make_unique<X11Output>();
+    // Puts already sent travel on a connection other than the one the window is destroyed on:
+    // once the server has handled them, none can reach the window after it.
+    if (leaving && m_output)
+        m_output->sync();
 }
 
 void FrameRenderer::stop()
@@ -173,14 +203,29 @@ void FrameRenderer::run()
             continue;
         }
 
+        X11Output *owner = nullptr;  // of memory shared before, which goes back to it
+        X11Output *output = nullptr; // where this picture goes
+        {
+            std::lock_guard lock(m_outputLock);
+            owner = m_output.get();
+            if (m_window && m_output && m_output->connect())
+                output = m_output.get();
+        }
+        const bool share = output && output->sharesMemory();
+        const auto ensureBack = [&] {
+            m_back.ensure(size, owner, share);
+            // The server may still be reading the picture put from it two pictures ago.
+            if (m_back.segment && output)
+                output->waitUntilRead(m_back.segment);
+        };
         if (degrees == 0) {
             m_unturned = Buffer{};
-            m_back.ensure(size);
+            ensureBack();
             render(m_back);
         } else {
             m_unturned.ensure(turnedSize(size, degrees));
             render(m_unturned);
-            m_back.ensure(size);
+            ensureBack();
             if (!m_unturned.image.isNull() && !m_back.image.isNull())
                 turnPicture(m_unturned.image, m_back.image, degrees);
         }
@@ -200,6 +245,8 @@ void FrameRenderer::run()
                 m_frontTime = std::chrono::steady_clock::now();
             }
         }
+        if (putDirectly())
+            continue;
         std::lock_guard lock(m_callbackLock);
         if (m_frameReady)
             m_frameReady();
@@ -269,9 +316,30 @@ quint64 FrameRenderer::framesRendered() const
     return m_serial;
 }
 
+bool FrameRenderer::putDirectly()
+{
+    std::lock_guard outputLock(m_outputLock);
+    if (!m_window || !m_output || !m_output->connected())
+        return false;
+    std::lock_guard frameLock(m_frameLock);
+    // A picture of another size (the view is being resized) is left to the GUI thread, which
+    // scales it to the view.
+    if (!m_frontShown || m_front.size != m_windowSize)
+        return false;
+    if (!m_output->put(m_window, m_front.image, m_front.stride, m_front.segment))
+        return false;
+    noteShownLocked(m_serial);
+    return true;
+}
+
 void FrameRenderer::noteShown(quint64 serial)
 {
     std::lock_guard lock(m_frameLock);
+    noteShownLocked(serial);
+}
+
+void FrameRenderer::noteShownLocked(quint64 serial)
+{
     if (serial == 0 || serial <= m_shownSerial)
         return;
     m_shownSerial = serial;

@@ -15,6 +15,8 @@ struct mpv_render_context;
 
 namespace tessa {
 
+class X11Output;
+
 // Draws one player's pictures through mpv's software renderer on a thread of its own, so
 // that scaling and colour conversion of many players do not queue up on the GUI thread.
 //
@@ -27,9 +29,14 @@ namespace tessa {
 // redraws of the previous file's last picture, which it sends when one file follows another;
 // a file without a picture stays black.
 //
+// Where the view has an X window of its own (setOutputWindow()), each new picture goes
+// straight into it from the render thread (X11Output) and the GUI thread hears nothing of it;
+// otherwise, or when that window cannot take it, the frame-ready callback asks the GUI thread
+// to paint it.
+//
 // Threads: requestUpdate() is called from mpv's threads (the render-update callback);
-// setTargetSize(), holdPictures(), showPictures(), setFrameReady() and withNewestFrame() from
-// the GUI thread; everything else happens on the render thread. The newest finished picture
+// setTargetSize(), holdPictures(), showPictures(), setFrameReady(), setOutputWindow() and
+// withNewestFrame() from the GUI thread; everything else happens on the render thread. The newest finished picture
 // is swapped in under a short lock; the GUI thread draws it under that same lock and nothing
 // else waits on it. The renderer must outlive its render context's update callback, so the
 // teardown thread owns it until the context is freed.
@@ -56,6 +63,10 @@ public:
     // The current file has a picture that shows upright once turned clockwise by `degrees`
     // (0, 90, 180 or 270): show its pictures from its first new one on.
     void showPictures(int degrees);
+    // Puts the pictures drawn at `size` straight into the X window `window` from now on (0:
+    // none). Once it returns, nothing more reaches the window it replaces, so that window may
+    // then be destroyed.
+    void setOutputWindow(quint32 window, QSize size);
     // Ends the thread (waits for a picture in progress to finish).
     void stop();
 
@@ -73,10 +84,12 @@ private:
     struct Buffer
     {
         std::unique_ptr<uchar, void (*)(void *)> data{nullptr, nullptr};
+        quint32 segment = 0; // shared with the X server through `output` (0: not shared)
         QSize size;
         int stride = 0;
         QImage image;
-        void ensure(QSize wanted);
+        // Shared memory when `share`; memory that is shared already stays so.
+        void ensure(QSize wanted, X11Output *output = nullptr, bool share = false);
     };
 
     // Whether pictures of the current file may be shown.
@@ -90,6 +103,8 @@ private:
     bool nextFrameIsNew();
     void render(Buffer &buffer);
     void skip();
+    bool putDirectly();
+    void noteShownLocked(quint64 serial);
     static void onUpdate(void *self);
 
     mpv_render_context *m_context;
@@ -116,6 +131,12 @@ private:
     std::chrono::steady_clock::time_point m_frontTime; // when the picture of m_serial was finished
     quint64 m_shownSerial = 0;
     quint64 m_framesShown = 0;
+
+    // Taken by the render thread while it puts a picture, and by setOutputWindow().
+    std::mutex m_outputLock;
+    quint32 m_window = 0;
+    QSize m_windowSize;
+    std::unique_ptr<X11Output> m_output; // made on the first window, used by the render thread
 
     std::mutex m_callbackLock;
     std::function<void()> m_frameReady;

@@ -3,24 +3,47 @@
 #include "framerenderer.h"
 #include "picturetransform.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace tessa {
 
-VideoView::VideoView(QWidget *parent) : QWidget(parent)
+namespace {
+
+bool directPicturesWanted()
 {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && qgetenv("TESSA_DIRECT_VIDEO") != "0";
+}
+
+} // namespace
+
+VideoView::VideoView(QWidget *parent) : QWidget(parent), m_direct(directPicturesWanted())
+{
+    if (m_direct) {
+        // An X window for the pictures alone; the widgets around it stay as they are.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+    }
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     setMinimumSize(1, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+VideoView::~VideoView()
+{
+    setOutput(0, {}); // before the X window goes
+}
+
 void VideoView::setRenderer(FrameRenderer *renderer)
 {
+    setOutput(0, {});
     m_renderer = renderer;
     updateTargetSize();
 }
@@ -129,6 +152,10 @@ void VideoView::watchWindow()
 
 bool VideoView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_watchedSurface && event->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        setOutput(0, {});
+    }
     if (watched == m_watchedWindow) {
         switch (event->type()) {
         case QEvent::Move:
@@ -142,6 +169,57 @@ bool VideoView::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool VideoView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WinIdChange:
+        updateOutput();
+        break;
+    case QEvent::ParentAboutToChange:
+        setOutput(0, {}); // the X window may be made anew
+        break;
+    case QEvent::ParentChange:
+        watchWindow();
+        updateTargetSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void VideoView::updateOutput()
+{
+    if (!m_direct || !m_renderer)
+        return;
+    QWindow *surface = windowHandle();
+    if (surface != m_watchedSurface) {
+        if (m_watchedSurface)
+            m_watchedSurface->removeEventFilter(this);
+        m_watchedSurface = surface;
+        if (surface)
+            surface->installEventFilter(this);
+    }
+    // Only pictures drawn at the view's own size go straight in; a view larger than the
+    // screen has its smaller pictures scaled up by painting.
+    const QSize device = size() * devicePixelRatio();
+    const WId id = internalWinId();
+    if (id && surface && surface->handle() && !m_visible.isEmpty() && m_target == device)
+        setOutput(quint32(id), device);
+    else
+        setOutput(0, {});
+}
+
+void VideoView::setOutput(quint32 window, QSize size)
+{
+    if (window == m_outputWindow && size == m_outputSize)
+        return;
+    m_outputWindow = window;
+    m_outputSize = size;
+    if (m_renderer)
+        m_renderer->setOutputWindow(window, size);
 }
 
 void VideoView::updateTargetSize()
@@ -158,7 +236,9 @@ void VideoView::updateTargetSize()
     const qreal ratio = devicePixelRatio();
     const QScreen *screen = this->screen();
     const QSize desktop = screen ? screen->virtualSize() : size();
-    m_renderer->setTargetSize(pictureTargetSize(size() * ratio, m_visible.size() * ratio, desktop * ratio));
+    m_target = pictureTargetSize(size() * ratio, m_visible.size() * ratio, desktop * ratio);
+    m_renderer->setTargetSize(m_target);
+    updateOutput();
 }
 
 void VideoView::mousePressEvent(QMouseEvent *event)

@@ -22,6 +22,7 @@ class VideoView : public QWidget
 
 public:
     explicit VideoView(QWidget *parent = nullptr);
+    ~VideoView() override;
 
     // The renderer may be null (no engine); it must outlive this view or be unset first.
     void setRenderer(FrameRenderer *renderer);
@@ -30,6 +31,8 @@ public:
     void showNewFrame();
     // New pictures that reached the screen.
     quint64 framesPainted() const;
+    // Whether new pictures go straight into the view's X window now.
+    bool showsDirectly() const { return m_outputWindow != 0; }
     // The part of the view that lies on the screen, in the view's coordinates.
     QRect visibleRect() const;
     // A text of ours, drawn over the picture where there is none (black); empty: none.
@@ -41,6 +44,7 @@ signals:
     void doubleClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -52,12 +56,19 @@ protected:
 
 private:
     void updateTargetSize();
+    void updateOutput();
+    void setOutput(quint32 window, QSize size);
     void watchWindow();
     void drawNotice(QPainter &painter);
 
     FrameRenderer *m_renderer = nullptr;
     QPointer<QWidget> m_watchedWindow;
     QRect m_visible;
+    QSize m_target;
+    const bool m_direct;             // the renderer may put pictures into our X window
+    QPointer<QWindow> m_watchedSurface; // our X window, whose end we must see coming
+    quint32 m_outputWindow = 0;
+    QSize m_outputSize;
     quint64 m_paintedSerial = 0;
     bool m_inShowNewFrame = false;
     bool m_pressed = false;
