@@ -172,7 +172,8 @@ void X11Output::forgetWindow()
 
 bool X11Output::put(quint32 window, const QImage &image, int stride, quint32 segment)
 {
-    if (!connected() || image.isNull() || image.depth() != 32)
+    // Sizes in requests are 16-bit; a view that fits on a screen is far from that.
+    if (!connected() || image.isNull() || image.depth() != 32 || stride / 4 > 0xffff || image.height() > 0xffff)
         return false;
     if (window != m_window) {
         forgetWindow();

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,8 +23,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace tessa;
 using tessa::testing::fittedPicture;
@@ -655,6 +658,62 @@ TEST(Pictures, ASoundOnlyFileAfterAVideoShowsBlackThenTheNextVideoShowsAgain)
     const QImage frame = p->currentFrame();
     EXPECT_EQ(quarterColours(frame, fittedPicture(frame.size(), 16.0 / 9.0)).toStdString(), "white blue green red");
 }
+
+// Under X, new pictures go into the view's own X window from the render thread, through the
+// server's shared memory or through the connection: they reach the window while the GUI
+// thread is busy. TESSA_DIRECT_VIDEO=0 keeps them on the GUI thread's painting.
+struct DirectCase
+{
+    const char *name;
+    const char *setting; // TESSA_DIRECT_VIDEO
+    bool direct;
+};
+
+void PrintTo(const DirectCase &c, std::ostream *out)
+{
+    *out << c.setting;
+}
+
+class DirectPictures : public ::testing::TestWithParam<DirectCase>
+{
+};
+
+TEST_P(DirectPictures, ReachTheWindowWithoutTheGuiThread)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const DirectCase c = GetParam();
+    const QByteArray saved = qgetenv("TESSA_DIRECT_VIDEO");
+    const bool wasSet = qEnvironmentVariableIsSet("TESSA_DIRECT_VIDEO");
+    qputenv("TESSA_DIRECT_VIDEO", c.setting);
+    const auto restore = qScopeGuard([&] { wasSet ? qputenv("TESSA_DIRECT_VIDEO", saved) : qunsetenv("TESSA_DIRECT_VIDEO"); });
+
+    Player p(optionsWith(), QSize(320, 240));
+    p->setUiMode(QStringLiteral("none"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(oddClip("rotate-180.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesShown() >= 3; }, kWaitMs));
+    EXPECT_EQ(p->videoView()->showsDirectly(), c.direct);
+
+    // No events are handled meanwhile: only the render thread can show pictures.
+    const quint64 before = p->framesShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (c.direct)
+        EXPECT_GT(p->framesShown(), before);
+    else
+        EXPECT_EQ(p->framesShown(), before);
+
+    // What the X server holds in the view's window (not what painting the view would give).
+    const QImage shown = p->videoView()->screen()->grabWindow(p->videoView()->winId()).toImage();
+    ASSERT_EQ(shown.size(), p->videoView()->size() * p->videoView()->devicePixelRatio());
+    EXPECT_EQ(quarterColours(shown, fittedPicture(shown.size(), 16.0 / 9.0)).toStdString(), "white blue green red");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DirectPictures,
+                         ::testing::Values(DirectCase{"shared_memory", "1", true}, DirectCase{"through_the_connection", "noshm", true},
+                                           DirectCase{"switched_off", "0", false}),
+                         [](const ::testing::TestParamInfo<DirectCase> &info) { return std::string(info.param.name); });
 
 TEST(Pictures, AViewTallerThanTheScreenIsDrawnNoLargerThanTheScreenShowsOfIt)
 {
