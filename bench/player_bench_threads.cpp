@@ -86,6 +86,9 @@ void printLatencyFigures()
     printFigure("latency_p90_ms", s.p90Ms, 1);
     printFigure("latency_p99_ms", s.p99Ms, 1);
     printFigure("latency_max_ms", s.maxMs, 1);
+    // Render threads kept waiting for the X server to read a picture before drawing over it.
+    printFigure("server_waits", double(s.serverWaits), 0);
+    printFigure("server_wait_ms", s.serverWaitMs, 1);
 }
 
 } // namespace tessa::bench

@@ -19,6 +19,8 @@ struct Stats
     std::atomic<quint64> replaced{0};
     std::atomic<quint64> totalUs{0};
     std::atomic<quint64> maxUs{0};
+    std::atomic<quint64> serverWaitUs{0};
+    std::atomic<quint64> serverWaits{0};
 };
 
 Stats &stats()
@@ -41,6 +43,13 @@ void shown(Clock::duration delay)
     }
 }
 
+void waitedForServer(Clock::duration wait)
+{
+    Stats &s = stats();
+    s.serverWaitUs.fetch_add(quint64(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()), std::memory_order_relaxed);
+    s.serverWaits.fetch_add(1, std::memory_order_relaxed);
+}
+
 void replaced()
 {
     stats().replaced.fetch_add(1, std::memory_order_relaxed);
@@ -53,6 +62,8 @@ Summary summary()
     out.shown = s.shown.load();
     out.replaced = s.replaced.load();
     out.maxMs = double(s.maxUs.load()) / 1000.0;
+    out.serverWaitMs = double(s.serverWaitUs.load()) / 1000.0;
+    out.serverWaits = s.serverWaits.load();
     if (out.shown == 0)
         return out;
     out.meanMs = double(s.totalUs.load()) / double(out.shown) / 1000.0;
@@ -81,6 +92,8 @@ void reset()
     s.replaced = 0;
     s.totalUs = 0;
     s.maxUs = 0;
+    s.serverWaitUs = 0;
+    s.serverWaits = 0;
 }
 
 } // namespace tessa::framestats

@@ -14,6 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 void shown(Clock::duration delay);
 void replaced();
+// A render thread waited this long for the X server to finish reading a picture.
+void waitedForServer(Clock::duration wait);
 
 struct Summary
 {
@@ -24,6 +26,8 @@ struct Summary
     double p90Ms = 0;
     double p99Ms = 0;
     double maxMs = 0;
+    double serverWaitMs = 0; // all render threads together
+    quint64 serverWaits = 0;
 };
 
 Summary summary();

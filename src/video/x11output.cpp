@@ -1,5 +1,8 @@
 #include "x11output.h"
 
+#include "framestats.h"
+
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <xcb/shm.h>
@@ -238,7 +241,11 @@ void X11Output::waitUntilRead(quint32 segment)
     if (!connected())
         return;
     handleEvents();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    if (!pending())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(1);
+    const auto counted = qScopeGuard([start] { framestats::waitedForServer(std::chrono::steady_clock::now() - start); });
     while (pending()) {
         if (!connected() || std::chrono::steady_clock::now() >= deadline) {
             std::erase_if(m_pending, [segment](const Pending &p) { return p.segment == segment; });
