@@ -98,7 +98,10 @@ int run(const QStringList &arguments)
         }
         seconds.push_back(clock.nsecsElapsed() / 1e9);
         form.PushButton2->click();
-        QTest::qWaitFor([] { return playerWindows().isEmpty(); }, 10000);
+        if (!QTest::qWaitFor([] { return playerWindows().isEmpty(); }, 10000)) {
+            err << "player_bench: the windows did not close (" << playerWindows().size() << " left)\n";
+            return 1;
+        }
         MpvVideoPlayer::waitForTeardown(10000);
         QTest::qWait(200); // let the machine settle between runs
     }

@@ -79,7 +79,8 @@ struct Memory
     }
 };
 
-void measure(Form1 &form, const char *name, const QString &height, int count, double seconds)
+// False when the windows do not close afterwards: the next measure would count them too.
+bool measure(Form1 &form, const char *name, const QString &height, int count, double seconds)
 {
     QTextStream err(stderr);
     form.options->Text1->setText(height);
@@ -144,9 +145,13 @@ void measure(Form1 &form, const char *name, const QString &height, int count, do
     figure("gui_gap_max_ms", static_cast<double>(gapMax), 0);
 
     form.PushButton2->click();
-    QTest::qWaitFor([] { return playerWindows().isEmpty(); }, 10000);
+    if (!QTest::qWaitFor([] { return playerWindows().isEmpty(); }, 10000)) {
+        err << "player_bench: the windows did not close (" << playerWindows().size() << " left)\n";
+        return false;
+    }
     MpvVideoPlayer::waitForTeardown(10000);
     QTest::qWait(500);
+    return true;
 }
 
 int run(const QStringList &arguments)
@@ -195,9 +200,9 @@ int run(const QStringList &arguments)
         return 1;
     }
     printFigure("windows", count, 0);
-    measure(form, "default", QStringLiteral("5865"), count, seconds);
-    measure(form, "tall", tallHeight, count, seconds);
-    return 0;
+    if (!measure(form, "default", QStringLiteral("5865"), count, seconds))
+        return 1;
+    return measure(form, "tall", tallHeight, count, seconds) ? 0 : 1;
 }
 
 const PlayerBenchMode mode("--tall", "--tall N [--seconds S] [--height TWIPS]   N windows of the default size, then of Height TWIPS (500000)", run);

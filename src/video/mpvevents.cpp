@@ -81,7 +81,7 @@ Reported deliverReply(const mpv_event &event, PlayStateMachine &machine)
         if (event.error >= 0 && property->format == MPV_FORMAT_DOUBLE)
             seconds = *static_cast<double *>(property->data);
         if (machine.durationReplied(load, seconds))
-            return {{}, machine.duration()};
+            return {{}, machine.duration(), {}};
         break;
     }
     case Reply::EofCheck: {
@@ -107,10 +107,10 @@ Reported deliverProperty(const mpv_event_property &property, PlayStateMachine &m
         machine.endReached(isSetFlag(0, property.format, property.data));
     } else if (std::strcmp(property.name, mpv::kTimePos) == 0) {
         if (isDouble && machine.positionReported(*static_cast<double *>(property.data)))
-            return {machine.position(), {}};
+            return {machine.position(), {}, {}};
     } else if (std::strcmp(property.name, mpv::kDuration) == 0) {
         if (isDouble && machine.durationReported(*static_cast<double *>(property.data)))
-            return {{}, machine.duration()};
+            return {{}, machine.duration(), {}};
     }
     return {};
 }

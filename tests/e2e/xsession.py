@@ -293,7 +293,8 @@ def wait_for_moving_picture(s, name, window):
         if now != seen[-1]:
             seen.append(now)
         return len(seen) >= 3
-    wait_for(f"the picture of {name} to move", moved, timeout=10, interval=0.2)
+    # A minute for a loaded machine or a sanitized program; a moving picture ends the wait at once.
+    wait_for(f"the picture of {name} to move", moved, timeout=60, interval=0.2)
 
 
 def dark_pixels(rgb):

@@ -30,6 +30,10 @@
 namespace tessa::testing {
 namespace {
 
+// Waits end as soon as what they wait for is there; the deadline is for a slow, loaded or
+// sanitized run.
+constexpr int kWaitMs = 60000;
+
 QString clip(const char *extension)
 {
     return QStringLiteral(TESSA_TEST_DATA_DIR "/clips/clip.") + QLatin1String(extension);
@@ -54,7 +58,7 @@ TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
     for (const QString &path : clips)
         form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
     form.CorrelateListviewsWrapper();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 3 && !form.isBusy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 3 && !form.isBusy(); }, kWaitMs));
     PlaybackController &controller = *form.playback;
     const std::int32_t &nextPlayVideo = form.NextPlayVideo;
 
@@ -94,11 +98,11 @@ TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
     EXPECT_EQ(nextPlayVideo, 2);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(windows[0]));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn.contains(clips[0]) && shownIn.contains(clips[1]); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn.contains(clips[0]) && shownIn.contains(clips[1]); }, kWaitMs));
     EXPECT_EQ(shownIn.value(clips[0], -1), 0);
     EXPECT_EQ(shownIn.value(clips[1], -1), 1);
     // The third clip goes to whichever window finished first.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn.contains(clips[2]); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn.contains(clips[2]); }, kWaitMs));
     const int third = shownIn.value(clips[2], -1);
     ASSERT_GE(third, 0);
     EXPECT_EQ(windows[third]->windowTitle(), "clip.mov");
@@ -106,7 +110,7 @@ TEST(RealClips, PlayOnlyTwoInOrderShowTheFirstTwoThenTheThirdThenGoEmpty)
     // Then both windows go empty, stay open and keep their last captions.
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return windows[0]->player().url().isEmpty() && windows[1]->player().url().isEmpty();
-    }, 20000));
+    }, kWaitMs));
     EXPECT_EQ(nextPlayVideo, 5);
     EXPECT_EQ(controller.windows().size(), 2);
     EXPECT_EQ(windows[1 - third]->windowTitle(), third == 0 ? "clip.avi" : "clip.mp4");
@@ -152,7 +156,7 @@ TEST(RealClips, StartPressedWhileThePlayListChangesPlaysTheListItChangesTo)
     form.PushButton2->click();
     EXPECT_EQ(form.PushButton2->text(), "Stop");
     EXPECT_TRUE(form.isBusy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 2; }, kWaitMs));
     EXPECT_EQ(urls(), (QStringList{videos.filePath("b.avi"), videos.filePath("a.mp4")}).join('|').toStdString());
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("; ").toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isBusy(); }, 5000));
@@ -163,11 +167,11 @@ TEST(RealClips, StartPressedWhileThePlayListChangesPlaysTheListItChangesTo)
     form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip("mov")}));
     form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip("flv")}));
     form.CorrelateListviewsWrapper();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 4 && !form.playListPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 4 && !form.playListPending(); }, kWaitMs));
     form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
     QTest::keyClick(form.ListView1, Qt::Key_Delete);
     form.PushButton2->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 3; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 3; }, kWaitMs));
     EXPECT_EQ(urls(), (QStringList{clip("flv"), videos.filePath("b.avi"), videos.filePath("a.mp4")}).join('|').toStdString());
     form.close();
     EXPECT_TRUE(controller.windows().isEmpty());
@@ -194,13 +198,13 @@ TEST(RealClips, KeysAndMenuOfARealPlayerWindow)
     form.options->Check5->setChecked(true); // "Mute audio": volume 0, sound off
     form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip("mp4")}));
     form.CorrelateListviewsWrapper();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 1 && !form.playListPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.playList().count() == 1 && !form.playListPending(); }, kWaitMs));
     form.PushButton2->click();
     PlaybackController &controller = *form.playback;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.windows().size() == 1; }, kWaitMs));
     Form2 *window = controller.windows().first();
     auto &player = static_cast<MpvVideoPlayer &>(window->player());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == PlayStatePlaying; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == PlayStatePlaying; }, kWaitMs));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const auto engine = [&](const char *name) { return player.engineProperty(name); };

@@ -251,7 +251,7 @@ TEST(TortureMedia, OddVideosInViewsOfExtremeShapes)
     options.readEnvironment = false;
     options.extra = {{"speed", "4"}};
     for (const QSize &shape : shapes) {
-        Run run{std::make_unique<MpvVideoPlayer>(nullptr, options)};
+        Run run{std::make_unique<MpvVideoPlayer>(nullptr, options), 0, {}};
         run.player->setUiMode(QStringLiteral("none"));
         run.player->setMute(true);
         run.player->widget()->resize(shape);

@@ -34,7 +34,9 @@ using tessa::testing::quarterColours;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+// Every wait ends as soon as what it waits for is there; the deadline is for a machine that is
+// slow, loaded or running under the sanitizers.
+constexpr int kWaitMs = 60000;
 
 QString clip(const QString &extension)
 {

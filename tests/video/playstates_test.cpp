@@ -21,7 +21,9 @@ using tessa::testing::FakeVideoPlayer;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+// Every wait ends as soon as what it waits for is there; the deadline is for a machine that is
+// slow, loaded or running under the sanitizers.
+constexpr int kWaitMs = 60000;
 using States = QList<int>;
 
 // A player shown in a window of its own (where it has one), with every play-state change it
