@@ -280,7 +280,9 @@ void MpvVideoPlayer::chooseDecoding()
 
 bool MpvVideoPlayer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize)
+    // The type first: the view's own events reach here while it is being destroyed, when it
+    // can no longer be looked at as a VideoView.
+    if (event->type() == QEvent::Resize && watched == static_cast<QObject *>(m_view.data()))
         m_resizeSettle.start();
     return VideoPlayer::eventFilter(watched, event);
 }
