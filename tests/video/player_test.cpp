@@ -7,6 +7,7 @@
 #include "videoview.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -707,9 +708,19 @@ TEST_P(DirectPictures, ReachTheWindowWithoutTheGuiThread)
         EXPECT_EQ(p->framesShown(), before);
 
     // What the X server holds in the view's window (not what painting the view would give).
-    const QImage shown = p->videoView()->screen()->grabWindow(p->videoView()->winId()).toImage();
+    // Still without handling events: a picture that Qt's own connection drew late may cover
+    // the newest one until the render thread puts the next.
+    QImage shown;
+    QString colours;
+    QDeadlineTimer deadline(3000);
+    do {
+        if (!shown.isNull())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = p->videoView()->screen()->grabWindow(p->videoView()->winId()).toImage();
+        colours = quarterColours(shown, fittedPicture(shown.size(), 16.0 / 9.0));
+    } while (colours != QLatin1String("white blue green red") && !deadline.hasExpired());
     ASSERT_EQ(shown.size(), p->videoView()->size() * p->videoView()->devicePixelRatio());
-    EXPECT_EQ(quarterColours(shown, fittedPicture(shown.size(), 16.0 / 9.0)).toStdString(), "white blue green red");
+    EXPECT_EQ(colours.toStdString(), "white blue green red");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DirectPictures,
