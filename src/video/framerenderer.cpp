@@ -123,18 +123,29 @@ void FrameRenderer::showPictures(int degrees)
 
 void FrameRenderer::setOutputWindow(quint32 window, QSize size)
 {
-    std::lock_guard lock(m_outputLock);
-    if (window == m_window && size == m_windowSize)
-        return;
-    const bool leaving = m_window && window != m_window;
-    m_window = window;
-    m_windowSize = size;
-    if (window && !m_output)
-        m_output = std::make_unique<X11Output>();
-    // Puts already sent travel on a connection other than the one the window is destroyed on:
-    // once the server has handled them, none can reach the window after it.
-    if (leaving && m_output)
-        m_output->sync();
+    bool connectAhead = false;
+    {
+        std::lock_guard lock(m_outputLock);
+        if (window == m_window && size == m_windowSize)
+            return;
+        const bool leaving = m_window && window != m_window;
+        m_window = window;
+        m_windowSize = size;
+        if (window && !m_output)
+            m_output = std::make_unique<X11Output>();
+        connectAhead = window && !m_output->connected();
+        // Puts already sent travel on a connection other than the one the window is destroyed
+        // on: once the server has handled them, none can reach the window after it.
+        if (leaving && m_output)
+            m_output->sync();
+    }
+    if (connectAhead) {
+        // The render thread connects now rather than in front of the first picture, which
+        // would wait for the server's answers while every other window starts as well.
+        std::lock_guard lock(m_wakeLock);
+        m_connectPending = true;
+        m_wake.notify_one();
+    }
 }
 
 void FrameRenderer::stop()
@@ -153,16 +164,25 @@ void FrameRenderer::run()
     pthread_setname_np(pthread_self(), "tessa-render");
     for (;;) {
         bool redraw = false;
+        bool connect = false;
         quint64 holds = 0;
         {
             std::unique_lock lock(m_wakeLock);
-            m_wake.wait(lock, [this] { return m_stopping || m_updatePending || m_redrawPending; });
+            m_wake.wait(lock, [this] { return m_stopping || m_updatePending || m_redrawPending || m_connectPending; });
             if (m_stopping)
                 return;
+            connect = m_connectPending;
+            m_connectPending = false;
             m_updatePending = false;
             redraw = m_redrawPending;
             m_redrawPending = false;
             holds = m_holds;
+        }
+
+        if (connect) {
+            std::lock_guard lock(m_outputLock);
+            if (m_window && m_output)
+                m_output->connect();
         }
 
         // Every update callback must be answered by an update call; a new picture must be

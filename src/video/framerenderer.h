@@ -115,6 +115,7 @@ private:
     bool m_updatePending = false;
     bool m_redrawPending = false;
     bool m_stopping = false;
+    bool m_connectPending = false; // a window to put pictures into has come: connect ahead
     QSize m_targetSize;
     Showing m_showing = Showing::Held;
     bool m_freshWhileHeld = false; // the engine's current picture is a new one of this file
