@@ -4,6 +4,7 @@
 // screen, so every window is on screen and painted). Each run presses "Start Playing" and
 // waits until every one of the N player windows has painted its first frame, then presses
 // "Stop". Prints start_to_first_frame_s, the median over the runs (5 by default).
+#include "mainwindow_setup.h"
 #include "player_bench.h"
 
 #include "form1.h"
@@ -68,21 +69,10 @@ int run(const QStringList &arguments)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
 
     Form1 form;
-    form.Form_Load();
-    form.show();
-    form.options->Option2->click();
-    form.options->Text4->setText(QString::number(count));
-    form.options->Option4->click();
-    form.options->Check2->setChecked(false);
-    form.options->Check3->setChecked(false);
-    form.options->Check4->setChecked(false);
-    form.options->Check5->setChecked(true);
+    loadMainWindow(form, count);
     form.options->Text1->setText(QStringLiteral("4050"));
     form.options->Text2->setText(QStringLiteral("7200"));
-    for (int i = 0; i < count; ++i)
-        form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip}));
-    form.CorrelateListviewsWrapper();
-    if (!QTest::qWaitFor([&] { return form.playList().count() == count && !form.isBusy(); }, 30000)) {
+    if (!fillPlayList(form, clip, count)) {
         err << "player_bench: the play list was not built\n";
         return 1;
     }

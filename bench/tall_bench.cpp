@@ -15,6 +15,7 @@
 //                        resident figures, not flattered by memory an earlier start freed)
 //   main_paints_per_s    paints of the main window, asked for 20 times a second
 //   gui_gap_max_ms       the longest wait of a 50 ms timer on the GUI thread beyond its due time
+#include "mainwindow_setup.h"
 #include "player_bench.h"
 
 #include "form1.h"
@@ -181,21 +182,10 @@ int run(const QStringList &arguments)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
 
     Form1 form;
-    form.Form_Load();
-    form.show();
-    form.options->Option2->click();
-    form.options->Text4->setText(QString::number(count));
-    form.options->Option4->click();
+    loadMainWindow(form, count);
     form.options->Check1->setChecked(true);
-    form.options->Check2->setChecked(false);
-    form.options->Check3->setChecked(false);
-    form.options->Check4->setChecked(false);
-    form.options->Check5->setChecked(true);
     form.options->Text2->setText(QStringLiteral("6705"));
-    for (int i = 0; i < count; ++i)
-        form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{clip}));
-    form.CorrelateListviewsWrapper();
-    if (!QTest::qWaitFor([&] { return form.playList().count() == count && !form.isBusy(); }, 30000)) {
+    if (!fillPlayList(form, clip, count)) {
         err << "player_bench: the play list was not built\n";
         return 1;
     }

@@ -23,16 +23,14 @@ xsession.py beside it).
 """
 
 import argparse
-import json
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-from window_layout import bare_geometry, frame_of
+from window_layout import bare_geometry, extents, frame_of, press_start, start_button
 from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, TOOLS, Failure, Session, popup_windows, run_checked, step, \
     wait_for, wait_for_moving_picture
 
@@ -49,44 +47,7 @@ def prepare(s, clips):
     (folder / JUNK).write_text("this is no video\n")
     values = {"Option1": "True", "Option2": "False", "Option3": "False", "Option4": "True",
               "Check1": "1", "Check5": "1", "Check2": "1", "Text3": str(HIDE_SECONDS), "Listview5": f"{folder}/;"}
-    s.settings_file.parent.mkdir(parents=True, exist_ok=True)
-    s.settings_file.write_text("[Tessaview]\n" + "".join(f"{key}={value}\n" for key, value in values.items()))
-
-
-def extents(s, window):
-    text = s.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
-    match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", text)
-    return tuple(int(v) for v in match.groups()) if match else None  # left, right, top, bottom
-
-
-def start_button(s, args):
-    probe = subprocess.run([args.layout_probe, str(Path(args.program).parent), "PushButton2"],
-                           env=dict(s.env, XDG_CONFIG_HOME=str(s.work / "probe-config")),
-                           capture_output=True, text=True, timeout=60)
-    if probe.returncode != 0:
-        raise Failure(f"the layout probe failed: {probe.stderr.strip()}")
-    return json.loads(probe.stdout)["PushButton2"]
-
-
-def press_start(s, main, button, names, program):
-    mx, my, _, _ = s.client_geometry(main)
-    bx, by, bw, bh = button
-    at = (mx + bx + bw // 2, my + by + bh // 2)
-
-    def opened():
-        if program.poll() is not None:
-            raise Failure(f"the program ended with status {program.returncode}")
-        found = [s.windows(f"^{re.escape(name)}$") for name in names]
-        if all(len(ids) == 1 for ids in found):
-            return {name: ids[0] for name, ids in zip(names, found)}
-        if len(s.windows("^Tessaview$")) > 1:
-            s.keys("Return")  # "No files added.": the folder list was still being read
-            wait_for("the message box to close", lambda: len(s.windows("^Tessaview$")) == 1, timeout=10)
-            s.click(*at)
-        return None
-
-    s.click(*at)
-    return wait_for("a player window per file", opened, timeout=60, interval=0.2)
+    s.write_settings(values)
 
 
 def bright(rgb):

@@ -46,8 +46,7 @@ def prepare(s, clips, hide_seconds):
     values = {"Option1": "True", "Option2": "False", "Option3": "False", "Option4": "True",
               "Check1": "0", "Check5": "1", "Check2": "1" if hide_seconds else "0",
               "Text3": str(hide_seconds or 10), "Listview5": f"{folder}/;"}
-    s.settings_file.parent.mkdir(parents=True, exist_ok=True)
-    s.settings_file.write_text("[Tessaview]\n" + "".join(f"{key}={value}\n" for key, value in values.items()))
+    s.write_settings(values)
 
 
 def extents(s, window):
@@ -62,35 +61,47 @@ def wm_state(s, window):
     return match.group(1) if match else "none"
 
 
-def start_playing(s, args, scale):
-    """Presses "Start Playing" and returns the player windows' ids in play-list order."""
-    probe_env = dict(s.env, XDG_CONFIG_HOME=str(s.work / "probe-config"))
-    probe = subprocess.run([args.layout_probe, str(Path(args.program).parent), "PushButton2"], env=probe_env,
+def start_button(s, args):
+    """The "Start Playing" button's place in the main window, from the layout probe."""
+    probe = subprocess.run([args.layout_probe, str(Path(args.program).parent), "PushButton2"],
+                           env=dict(s.env, XDG_CONFIG_HOME=str(s.work / "probe-config")),
                            capture_output=True, text=True, timeout=60)
     if probe.returncode != 0:
         raise Failure(f"the layout probe failed: {probe.stderr.strip()}")
-    bx, by, bw, bh = json.loads(probe.stdout)["PushButton2"]
-    program = s.start("tessaview", [args.program], cwd=s.env["HOME"])
-    main = s.window("^Tessaview$", "the main window")
+    return json.loads(probe.stdout)["PushButton2"]
+
+
+def press_start(s, main, button, names, program, scale=1):
+    """Presses "Start Playing" and returns the player windows' ids by name, in `names` order."""
     mx, my, _, _ = s.client_geometry(main)
-    button = (mx + round((bx + bw / 2) * scale), my + round((by + bh / 2) * scale))
+    bx, by, bw, bh = button
+    at = (mx + round((bx + bw / 2) * scale), my + round((by + bh / 2) * scale))
 
     def opened():
         if program.poll() is not None:
             raise Failure(f"the program ended with status {program.returncode}")
-        found = [s.windows(f"^{re.escape(name)}$") for name in NAMES]
+        found = [s.windows(f"^{re.escape(name)}$") for name in names]
         if all(len(ids) == 1 for ids in found):
-            return [ids[0] for ids in found]
+            return {name: ids[0] for name, ids in zip(names, found)}
         if len(s.windows("^Tessaview$")) > 1:
             # "No files added.": the folder list was still being read; the box goes, the press
             # comes again.
             s.keys("Return")
             wait_for("the message box to close", lambda: len(s.windows("^Tessaview$")) == 1, timeout=10)
-            s.click(*button)
+            s.click(*at)
         return None
 
-    s.click(*button)
-    return wait_for("eight player windows, one per clip", opened, timeout=60, interval=0.2)
+    s.click(*at)
+    return wait_for("a player window per file", opened, timeout=60, interval=0.2)
+
+
+def start_playing(s, args, scale):
+    """Starts the program, presses "Start Playing" and returns the player windows' ids in
+    play-list order."""
+    button = start_button(s, args)
+    program = s.start("tessaview", [args.program], cwd=s.env["HOME"])
+    main = s.window("^Tessaview$", "the main window")
+    return list(press_start(s, main, button, NAMES, program, scale).values())
 
 
 def frame_of(s, window):

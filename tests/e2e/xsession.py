@@ -256,6 +256,11 @@ class Session:
     def settings(self):
         return read_settings(self.settings_file)
 
+    def write_settings(self, values):
+        """Stores `values` (stored name to text) as the program's whole settings file."""
+        self.settings_file.parent.mkdir(parents=True, exist_ok=True)
+        self.settings_file.write_text("[Tessaview]\n" + "".join(f"{key}={value}\n" for key, value in values.items()))
+
     def wait_for_setting(self, key, value, timeout=10):
         wait_for(f'the setting "{key}" to read "{value}" (it reads {self.settings().get(key)!r})',
                  lambda: self.settings().get(key) == value, timeout)
