@@ -43,8 +43,9 @@ void PlayStateMachine::setUrl(const QString &path, bool autoStart)
     startLoad(autoStart);
 }
 
-void PlayStateMachine::startLoad(bool playWhenLoaded)
+void PlayStateMachine::forgetFile()
 {
+    // Replies still on their way name the old load and count for nothing.
     ++m_loadSeq;
     ++m_actionSeq;
     m_entryId = -1;
@@ -53,12 +54,17 @@ void PlayStateMachine::startLoad(bool playWhenLoaded)
     m_failed = false;
     m_fileGone = true;
     m_eof = false;
-    m_endAsked = false;
-    m_playWhenLoaded = playWhenLoaded;
     m_pendingPosition.reset();
     m_position = 0;
     m_duration = 0;
     m_host.stopFailureTimer();
+}
+
+void PlayStateMachine::startLoad(bool playWhenLoaded)
+{
+    forgetFile();
+    m_endAsked = false;
+    m_playWhenLoaded = playWhenLoaded;
     m_loadStartedMs = m_clock();
 
     setState(PlayStateTransitioning, true);
@@ -87,19 +93,8 @@ void PlayStateMachine::failureDue()
 
 void PlayStateMachine::close()
 {
-    ++m_loadSeq;
-    ++m_actionSeq;
+    forgetFile();
     m_url.clear();
-    m_entryId = -1;
-    m_loaded = false;
-    m_durationKnown = false;
-    m_failed = false;
-    m_fileGone = true;
-    m_eof = false;
-    m_pendingPosition.reset();
-    m_host.stopFailureTimer();
-    m_position = 0;
-    m_duration = 0;
     m_host.stopFile();
     setState(PlayStateEmpty);
 }

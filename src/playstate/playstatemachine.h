@@ -117,6 +117,8 @@ public:
     void failureDue();
 
 private:
+    // Drops what is known of the current file, as a new load or a close does.
+    void forgetFile();
     void startLoad(bool playWhenLoaded);
     void loadFailed();
     void askEndAgain();
