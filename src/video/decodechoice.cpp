@@ -7,16 +7,39 @@
 
 namespace tessa::decodechoice {
 
-bool drawnAtHalfOrLess(QSize video, QSize view)
+namespace {
+
+// Whether the fitted picture is scaled by `times` or less, strictly less when `strict`. The
+// picture is scaled by the smaller of the two ratios in both directions: view / video in the
+// direction that limits it. Whole numbers: no rounding.
+bool scaledBy(QSize video, QSize view, int times, bool strict)
 {
     if (video.isEmpty() || view.isEmpty())
         return false;
-    // The fitted picture is scaled by the smaller of the two ratios in both directions; half or
-    // less means 2 * view <= video in the direction that limits it. Whole numbers: no rounding.
     const qint64 byWidth = qint64(view.width()) * video.height();   // scale by width, times w * h
     const qint64 byHeight = qint64(view.height()) * video.width(); // scale by height, times w * h
-    const qint64 scale = std::min(byWidth, byHeight);
-    return 2 * scale <= qint64(video.width()) * video.height();
+    const qint64 scaled = times * std::min(byWidth, byHeight);
+    const qint64 whole = qint64(video.width()) * video.height();
+    return strict ? scaled < whole : scaled <= whole;
+}
+
+} // namespace
+
+bool drawnAtHalfOrLess(QSize video, QSize view)
+{
+    return scaledBy(video, view, 2, false);
+}
+
+bool drawnSmaller(QSize video, QSize view)
+{
+    return scaledBy(video, view, 1, true);
+}
+
+Scaling scalingFor(bool smaller)
+{
+    if (smaller)
+        return {"bilinear", "no", "1"};
+    return {"lanczos", "random", "auto"};
 }
 
 QByteArray hardwareDecoder(bool nvidiaDevice, bool renderNode)

@@ -14,6 +14,23 @@ namespace decodechoice {
 // False when either size is unknown (empty).
 bool drawnAtHalfOrLess(QSize video, QSize view);
 
+// Whether such a picture is drawn smaller than the video in both directions (scaled down).
+bool drawnSmaller(QSize video, QSize view);
+
+// How the software renderer scales and converts a picture (the engine's zimg options).
+struct Scaling
+{
+    const char *scaler;
+    const char *dither;
+    const char *threads;
+};
+
+// A picture scaled down is drawn with a bilinear filter (zimg widens it by the scale, so fine
+// detail averages out instead of aliasing), without dithering, on the render thread alone: many
+// small windows each handing their few rows to helper threads cost more in waking them than the
+// rows do. A picture at or above the video's size keeps the engine's sharper defaults.
+Scaling scalingFor(bool smaller);
+
 // The copy-back GPU decoder to try ("nvdec-copy", "vaapi-copy"), or "no" for software alone,
 // from the devices the machine has: NVIDIA's driver device (/dev/nvidiactl) and a DRM render
 // node (/dev/dri/renderD*). NVIDIA's own decoder comes first, as its machines have a render

@@ -1,5 +1,6 @@
-// What each player decodes, chosen for how its picture is shown: no sound while muted, and no
-// deblocking while the picture is drawn at half its size or less.
+// What each player decodes and how it draws, chosen for how its picture is shown: no sound
+// while muted, no deblocking while the picture is drawn at half its size or less, and a cheap
+// scaler while it is drawn smaller than the video.
 
 #include "mpvplayer.h"
 
@@ -51,6 +52,23 @@ void MpvVideoPlayer::chooseDecoding()
         m_skipsDeblocking = decodechoice::drawnAtHalfOrLess(m_filePicture.size, shownSize());
         mpv_set_property_string(m_mpv, mpv::kVdLavcSkipLoopFilter, m_skipsDeblocking ? mpv::kAll : mpv::kDefault);
     }
+    chooseScaling();
+}
+
+void MpvVideoPlayer::chooseScaling()
+{
+    if (m_fixedScaling || !m_filePicture.hasVideo)
+        return;
+    const bool smaller = decodechoice::drawnSmaller(m_filePicture.size, shownSize());
+    const int scaling = smaller ? 1 : 2;
+    if (scaling == m_scaling)
+        return;
+    m_scaling = scaling;
+    // The renderer reads these before its next picture; nothing has to open again.
+    const decodechoice::Scaling chosen = decodechoice::scalingFor(smaller);
+    setText(mpv::kZimgScaler, chosen.scaler);
+    setText(mpv::kZimgDither, chosen.dither);
+    setText(mpv::kZimgThreads, chosen.threads);
 }
 
 bool MpvVideoPlayer::eventFilter(QObject *watched, QEvent *event)
@@ -67,6 +85,7 @@ void MpvVideoPlayer::viewResized()
     if (!m_fixedLoopFilter.isEmpty() || m_videoTrack == mpv::kNo || !m_filePicture.hasVideo || !m_machine.fileOpen()
         || !engine())
         return;
+    chooseScaling();
     const bool skip = decodechoice::drawnAtHalfOrLess(m_filePicture.size, shownSize());
     if (skip == m_skipsDeblocking)
         return;

@@ -101,6 +101,8 @@ void MpvVideoPlayer::createEngine(const MpvPlayerOptions &options)
     m_soundTrack = mpvOptionValue(all, mpv::kAid, mpv::kAuto);
     m_videoTrack = mpvOptionValue(all, mpv::kVid, mpv::kAuto);
     m_fixedLoopFilter = mpvOptionValue(all, mpv::kVdLavcSkipLoopFilter, {});
+    for (const char *name : {mpv::kZimgScaler, mpv::kZimgDither, mpv::kZimgThreads, mpv::kSwsAllowZimg, mpv::kSwsScaler})
+        m_fixedScaling = m_fixedScaling || !mpvOptionValue(all, name, {}).isEmpty();
     mpv_handle *handle = startMpvCore(all);
     if (!handle)
         return;

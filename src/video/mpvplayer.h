@@ -105,6 +105,7 @@ private:
     // The view's size changed for good: decodes the picture with or without the deblocking
     // filter as the new size asks, reopening the video decoder when that changes.
     void viewResized();
+    void chooseScaling();
     mpv_handle *engine() const { return m_engineLost ? nullptr : m_mpv; }
     static void onWakeup(void *self);
     void drainEvents();
@@ -140,14 +141,17 @@ private:
     int m_pictureTurn = 0; // degrees clockwise that show the current video upright
 
     // Decoding: the sound and video tracks to play ("auto" unless the options say; sound only
-    // while not muted), the
-    // deblocking choice the options fix (empty: ours), the current file's picture as it
-    // opened, and whether its decoder skips the deblocking filter.
+    // while not muted), the deblocking choice the options fix (empty: ours), whether the options
+    // fix how pictures are scaled, the current file's picture as it opened, whether its decoder
+    // skips the deblocking filter, and the scaling in use (0 the engine's own, 1 for a picture
+    // drawn smaller than the video, 2 for one drawn at its size or larger).
     QByteArray m_soundTrack;
     QByteArray m_videoTrack;
     QByteArray m_fixedLoopFilter;
+    bool m_fixedScaling = false;
     mpvevents::FilePicture m_filePicture;
     bool m_skipsDeblocking = false;
+    int m_scaling = 0;
     QTimer m_resizeSettle;
 
     PlayStateMachine m_machine{*this};

@@ -267,16 +267,21 @@ TEST(Decoding, SmallPicturesSkipDeblockingAndAResizedViewDecidesAgainWithoutABre
     p->setUrl(oddClip("upright.mp4"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 3; }, kWaitMs));
     EXPECT_EQ(p->engineProperty("vd-lavc-skiploopfilter"), "all");
+    EXPECT_EQ(p->engineProperty("zimg-scaler"), "bilinear");
+    EXPECT_EQ(p->engineProperty("zimg-threads"), "1");
 
-    // Larger than half the video (full screen, say): the decoder opens again with the filter,
-    // and every picture meanwhile is the video's, never black.
+    // Larger than the video (full screen, say): the decoder opens again with the filter, the
+    // picture is drawn with the sharp scaler, and every picture meanwhile is the video's, never
+    // black.
     QStringList seen;
     QObject::connect(p.player.get(), &MpvVideoPlayer::positionChanged, [&] {
         const QImage frame = p->currentFrame();
         seen.append(quarterColours(frame, fittedPicture(frame.size(), 16.0 / 9.0)));
     });
-    p->widget()->resize(900, 600);
+    p->widget()->resize(1400, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("vd-lavc-skiploopfilter") == "default"; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("zimg-scaler"), "lanczos");
+    EXPECT_EQ(p->engineProperty("zimg-threads"), "auto");
     const quint64 rendered = p->framesRendered();
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= rendered + 10; }, kWaitMs));
     EXPECT_EQ(p->engineProperty("vid"), "1");

@@ -240,28 +240,33 @@ int main(int argc, char **argv)
     return RUN_ALL_TESTS();
 }
 
-TEST(DecodeChoice, DeblockingIsSkippedOnlyForPicturesDrawnAtHalfTheirSizeOrLess)
+TEST(DecodeChoice, DeblockingIsSkippedAtHalfSizeOrLessAndTheCheapScalerServesPicturesDrawnSmaller)
 {
     const struct
     {
         QSize video, view;
-        bool skips;
+        bool skips, smaller;
     } cases[] = {
-        {{1280, 720}, {447, 360}, true},   // a small window: a third of the width
-        {{1920, 1080}, {447, 360}, true},
-        {{640, 360}, {447, 360}, false},   // 0.7 of the size
-        {{1280, 720}, {640, 360}, true},   // exactly half
-        {{1280, 720}, {641, 361}, false},  // a pixel more
-        {{1280, 720}, {1920, 360}, true},  // wide view: the height limits the picture to half
-        {{1280, 720}, {640, 2000}, true},  // tall view: the width does
-        {{1280, 720}, {1920, 1080}, false}, // full screen
-        {{720, 1280}, {447, 360}, true},   // upright phone video
-        {{1280, 720}, {0, 0}, false},      // unknown sizes: decode fully
-        {{0, 0}, {447, 360}, false},
+        {{1280, 720}, {447, 360}, true, true},    // a small window: a third of the width
+        {{1920, 1080}, {447, 360}, true, true},
+        {{640, 360}, {447, 360}, false, true},    // 0.7 of the size
+        {{1280, 720}, {640, 360}, true, true},    // exactly half
+        {{1280, 720}, {641, 361}, false, true},   // a pixel more
+        {{1280, 720}, {1920, 360}, true, true},   // wide view: the height limits the picture to half
+        {{1280, 720}, {640, 2000}, true, true},   // tall view: the width does
+        {{1280, 720}, {1920, 1080}, false, false}, // full screen
+        {{1280, 720}, {1280, 720}, false, false},  // drawn at its own size
+        {{1280, 720}, {1279, 2000}, false, true},  // a pixel narrower
+        {{720, 1280}, {447, 360}, true, true},    // upright phone video
+        {{1280, 720}, {0, 0}, false, false},      // unknown sizes: decode fully, draw sharply
+        {{0, 0}, {447, 360}, false, false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(decodechoice::drawnAtHalfOrLess(c.video, c.view), c.skips)
             << c.video.width() << "x" << c.video.height() << " in " << c.view.width() << "x" << c.view.height();
+        EXPECT_EQ(decodechoice::drawnSmaller(c.video, c.view), c.smaller)
+            << c.video.width() << "x" << c.video.height() << " in " << c.view.width() << "x" << c.view.height();
+    }
 }
 
 TEST(DecodeChoice, TheGpuDecoderFollowsTheDevicesAndNothingIsProbedWithoutOne)
