@@ -104,6 +104,9 @@ inline constexpr const char *kSwsAllowZimg = "sws-allow-zimg";
 inline constexpr const char *kZimgDither = "zimg-dither";
 inline constexpr const char *kZimgThreads = "zimg-threads";
 inline constexpr const char *kVdLavcSkipLoopFilter = "vd-lavc-skiploopfilter";
+inline constexpr const char *kVdQueueEnable = "vd-queue-enable";
+inline constexpr const char *kVdQueueMaxSamples = "vd-queue-max-samples";
+inline constexpr const char *kDemuxerThread = "demuxer-thread";
 
 // Option values.
 inline constexpr const char *kYes = "yes";

@@ -68,6 +68,12 @@ QList<MpvOption> baseMpvOptions(bool hasAlsaDevice, const QByteArray &hardwareDe
         // not help even a single 1080p window keep up: bench/decoding.md), and short
         // read-ahead keeps each player's memory small.
         {kVdLavcThreads, "1"},
+        // Each decoder runs on a thread of its own, up to three pictures ahead of the one shown:
+        // with many players sharing the cores, a decoder that lost the race for a moment catches
+        // up instead of its picture coming too late and being dropped. Three 720p pictures are
+        // about 4 MB.
+        {kVdQueueEnable, kYes},
+        {kVdQueueMaxSamples, "3"},
         {kDemuxerMaxBytes, "4MiB"},
         {kDemuxerMaxBackBytes, "1MiB"},
     };
@@ -94,7 +100,7 @@ QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
                                  kFramedrop, kHrSeek, kCache, kDemuxerMaxBytes, kDemuxerMaxBackBytes,
                                  kDemuxerReadaheadSecs, kAudioFallbackToNull, kVideoTimingOffset, kSwsScaler,
                                  kZimgScaler, kSwsFast, kSwsAllowZimg, kZimgDither, kZimgThreads,
-                                 kVdLavcSkipLoopFilter})
+                                 kVdLavcSkipLoopFilter, kVdQueueEnable, kVdQueueMaxSamples, kDemuxerThread})
             names.insert(QString::fromLatin1(name));
         return names;
     }();
