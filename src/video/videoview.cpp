@@ -26,7 +26,11 @@ bool directPicturesWanted()
 VideoView::VideoView(QWidget *parent) : QWidget(parent), m_direct(directPicturesWanted())
 {
     if (m_direct) {
-        // An X window for the pictures alone; the widgets around it stay as they are.
+        // An X window for the pictures alone; the widgets around it stay as they are. Qt would
+        // give every sibling of such a window one of its own too, for stacking siblings that
+        // overlap; nothing overlaps a view (the control bar sits below it), and a window each
+        // for the bars of 16 players starting at once only keeps the X server busy.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_DontCreateNativeAncestors);
     }
