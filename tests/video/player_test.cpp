@@ -294,6 +294,18 @@ TEST(Decoding, SmallPicturesSkipDeblockingAndAResizedViewDecidesAgainWithoutABre
     EXPECT_EQ(p->engineProperty("vd-lavc-skiploopfilter"), "default");
 }
 
+TEST(Decoding, ScalingTheOptionsFixIsLeftAsItIs)
+{
+    Player p(optionsWith({{"zimg-scaler", "spline36"}}), QSize(320, 270));
+    p->setUiMode(QStringLiteral("none"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setUrl(oddClip("upright.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 3; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("vd-lavc-skiploopfilter"), "all");
+    EXPECT_EQ(p->engineProperty("zimg-scaler"), "spline36");
+    EXPECT_EQ(p->engineProperty("zimg-threads"), "auto");
+}
+
 // ---------------------------------------------------------------------------------------
 // Files that cannot be played end like videos that ended, no sooner than a second after
 // their load began (a missing file, on this player and the fake one alike: playstates_test.cpp).
