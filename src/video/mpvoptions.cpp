@@ -71,9 +71,11 @@ QList<MpvOption> baseMpvOptions(bool hasAlsaDevice, const QByteArray &hardwareDe
         // Each decoder runs on a thread of its own, up to three pictures ahead of the one shown:
         // with many players sharing the cores, a decoder that lost the race for a moment catches
         // up instead of its picture coming too late and being dropped. Three 720p pictures are
-        // about 4 MB.
+        // about 4 MB, three 1080p ones 9 MB; larger pictures are held one at a time (a 4K one
+        // is 12 MB, 25 MB at 10 bits), so many 4K windows do not each hold three.
         {kVdQueueEnable, kYes},
         {kVdQueueMaxSamples, "3"},
+        {kVdQueueMaxBytes, "12MiB"},
         {kDemuxerMaxBytes, "4MiB"},
         {kDemuxerMaxBackBytes, "1MiB"},
     };
@@ -100,7 +102,8 @@ QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
                                  kFramedrop, kHrSeek, kCache, kDemuxerMaxBytes, kDemuxerMaxBackBytes,
                                  kDemuxerReadaheadSecs, kAudioFallbackToNull, kVideoTimingOffset, kSwsScaler,
                                  kZimgScaler, kSwsFast, kSwsAllowZimg, kZimgDither, kZimgThreads,
-                                 kVdLavcSkipLoopFilter, kVdQueueEnable, kVdQueueMaxSamples, kDemuxerThread})
+                                 kVdLavcSkipLoopFilter, kVdQueueEnable, kVdQueueMaxSamples, kVdQueueMaxBytes,
+                                 kDemuxerThread})
             names.insert(QString::fromLatin1(name));
         return names;
     }();
