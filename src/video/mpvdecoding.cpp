@@ -60,10 +60,9 @@ void MpvVideoPlayer::chooseScaling()
     if (m_fixedScaling || !m_filePicture.hasVideo)
         return;
     const bool smaller = decodechoice::drawnSmaller(m_filePicture.size, shownSize());
-    const int scaling = smaller ? 1 : 2;
-    if (scaling == m_scaling)
+    if (m_scaledDown == smaller)
         return;
-    m_scaling = scaling;
+    m_scaledDown = smaller;
     // The renderer reads these before its next picture; nothing has to open again.
     const decodechoice::Scaling chosen = decodechoice::scalingFor(smaller);
     setText(mpv::kZimgScaler, chosen.scaler);
@@ -82,10 +81,11 @@ bool MpvVideoPlayer::eventFilter(QObject *watched, QEvent *event)
 
 void MpvVideoPlayer::viewResized()
 {
-    if (!m_fixedLoopFilter.isEmpty() || m_videoTrack == mpv::kNo || !m_filePicture.hasVideo || !m_machine.fileOpen()
-        || !engine())
+    if (m_videoTrack == mpv::kNo || !m_filePicture.hasVideo || !m_machine.fileOpen() || !engine())
         return;
     chooseScaling();
+    if (!m_fixedLoopFilter.isEmpty())
+        return;
     const bool skip = decodechoice::drawnAtHalfOrLess(m_filePicture.size, shownSize());
     if (skip == m_skipsDeblocking)
         return;

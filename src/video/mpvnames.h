@@ -107,7 +107,6 @@ inline constexpr const char *kVdLavcSkipLoopFilter = "vd-lavc-skiploopfilter";
 inline constexpr const char *kVdQueueEnable = "vd-queue-enable";
 inline constexpr const char *kVdQueueMaxSamples = "vd-queue-max-samples";
 inline constexpr const char *kVdQueueMaxBytes = "vd-queue-max-bytes";
-inline constexpr const char *kDemuxerThread = "demuxer-thread";
 
 // Option values.
 inline constexpr const char *kYes = "yes";

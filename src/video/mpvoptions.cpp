@@ -102,8 +102,7 @@ QList<MpvOption> parseMpvOptions(const QString &text, QStringList *refused)
                                  kFramedrop, kHrSeek, kCache, kDemuxerMaxBytes, kDemuxerMaxBackBytes,
                                  kDemuxerReadaheadSecs, kAudioFallbackToNull, kVideoTimingOffset, kSwsScaler,
                                  kZimgScaler, kSwsFast, kSwsAllowZimg, kZimgDither, kZimgThreads,
-                                 kVdLavcSkipLoopFilter, kVdQueueEnable, kVdQueueMaxSamples, kVdQueueMaxBytes,
-                                 kDemuxerThread})
+                                 kVdLavcSkipLoopFilter, kVdQueueEnable, kVdQueueMaxSamples, kVdQueueMaxBytes})
             names.insert(QString::fromLatin1(name));
         return names;
     }();

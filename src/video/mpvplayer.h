@@ -15,6 +15,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -143,15 +144,15 @@ private:
     // Decoding: the sound and video tracks to play ("auto" unless the options say; sound only
     // while not muted), the deblocking choice the options fix (empty: ours), whether the options
     // fix how pictures are scaled, the current file's picture as it opened, whether its decoder
-    // skips the deblocking filter, and the scaling in use (0 the engine's own, 1 for a picture
-    // drawn smaller than the video, 2 for one drawn at its size or larger).
+    // skips the deblocking filter, and whether the scaling set is the one for pictures drawn
+    // smaller than the video (none set yet: the engine's own).
     QByteArray m_soundTrack;
     QByteArray m_videoTrack;
     QByteArray m_fixedLoopFilter;
     bool m_fixedScaling = false;
     mpvevents::FilePicture m_filePicture;
     bool m_skipsDeblocking = false;
-    int m_scaling = 0;
+    std::optional<bool> m_scaledDown;
     QTimer m_resizeSettle;
 
     PlayStateMachine m_machine{*this};

@@ -306,6 +306,20 @@ TEST(Decoding, ScalingTheOptionsFixIsLeftAsItIs)
     EXPECT_EQ(p->engineProperty("zimg-threads"), "auto");
 }
 
+TEST(Decoding, DeblockingFixedByTheOptionsLeavesTheScalingToTheViewsSize)
+{
+    Player p(optionsWith({{"vd-lavc-skiploopfilter", "default"}}), QSize(320, 270));
+    p->setUiMode(QStringLiteral("none"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->widget()));
+    p->setLoop(true);
+    p->setUrl(oddClip("upright.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->framesRendered() >= 3; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("zimg-scaler"), "bilinear");
+    p->widget()->resize(1400, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->engineProperty("zimg-scaler") == "lanczos"; }, kWaitMs));
+    EXPECT_EQ(p->engineProperty("vd-lavc-skiploopfilter"), "default");
+}
+
 // ---------------------------------------------------------------------------------------
 // Files that cannot be played end like videos that ended, no sooner than a second after
 // their load began (a missing file, on this player and the fake one alike: playstates_test.cpp).
