@@ -142,6 +142,28 @@ int windowsThatFit(QSize screen)
     return (screen.width() / cell.width()) * (screen.height() / cell.height());
 }
 
+bool openClipAndScreen(const QString &clipName, const ScreenFrameCounter &counter, ClipInfo *clip, QString *error)
+{
+    if (!resolveClip(clipName, clip, error))
+        return false;
+    if (!counter.ok()) {
+        *error = counter.error();
+        return false;
+    }
+    return true;
+}
+
+std::vector<quint64> countPicturesFor(ScreenFrameCounter &counter, double seconds, double *elapsed)
+{
+    counter.startCounting();
+    QElapsedTimer wall;
+    wall.start();
+    runEventLoopFor(static_cast<int>(seconds * 1000));
+    std::vector<quint64> frames = counter.stopCounting();
+    *elapsed = wall.nsecsElapsed() / 1e9;
+    return frames;
+}
+
 double ownDropsPct(const RunFigures &f)
 {
     if (f.expected <= 0)
@@ -211,12 +233,7 @@ RunFigures runTessaview(const ClipInfo &clip, int count, const RunOptions &optio
     const double cpuBefore = processCpuSeconds() - counter.threadCpuSeconds();
     f.threadsBefore = threadTimes();
     framestats::reset();
-    counter.startCounting();
-    QElapsedTimer wall;
-    wall.start();
-    runEventLoopFor(static_cast<int>(options.seconds * 1000));
-    const std::vector<quint64> frames = counter.stopCounting();
-    f.elapsed = wall.nsecsElapsed() / 1e9;
+    const std::vector<quint64> frames = countPicturesFor(counter, options.seconds, &f.elapsed);
     const double cpu = processCpuSeconds() - counter.threadCpuSeconds() - cpuBefore;
     f.threadsAfter = threadTimes();
     f.paintedFpsMin = 1e9;
@@ -323,12 +340,7 @@ RunFigures runMpv(const ClipInfo &clip, int count, const RunOptions &options, Sc
         outputBefore += p.number("frame-drop-count");
         cpuBefore += processCpu(p.process->processId());
     }
-    counter.startCounting();
-    QElapsedTimer wall;
-    wall.start();
-    runEventLoopFor(static_cast<int>(options.seconds * 1000));
-    const std::vector<quint64> frames = counter.stopCounting();
-    f.elapsed = wall.nsecsElapsed() / 1e9;
+    const std::vector<quint64> frames = countPicturesFor(counter, options.seconds, &f.elapsed);
     double cpu = -cpuBefore, rss = 0;
     for (MpvProcess &p : players) {
         cpu += processCpu(p.process->processId());

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tessa::bench {
 
 class ScreenFrameCounter;
@@ -59,6 +61,14 @@ double ownDropsPct(const RunFigures &f);
 
 // How many windows fit on the screen side by side with room for frames.
 int windowsThatFit(QSize screen);
+
+// Finds (or makes) the clip named on the command line and checks that the counter reached the
+// X server; false with `error` set when either failed.
+bool openClipAndScreen(const QString &clipName, const ScreenFrameCounter &counter, ClipInfo *clip, QString *error);
+
+// Counts the pictures each watched window shows for `seconds` while the event loop runs;
+// `elapsed` is the time that took.
+std::vector<quint64> countPicturesFor(ScreenFrameCounter &counter, double seconds, double *elapsed);
 
 RunFigures runTessaview(const ClipInfo &clip, int count, const RunOptions &options, ScreenFrameCounter &counter);
 RunFigures runMpv(const ClipInfo &clip, int count, const RunOptions &options, ScreenFrameCounter &counter);

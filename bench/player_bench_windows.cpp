@@ -48,13 +48,9 @@ int run(const QStringList &arguments)
         return 2;
     }
     ClipInfo clip;
-    if (!resolveClip(parsed.clip, &clip, &error)) {
-        err << "player_bench: " << error << "\n";
-        return 1;
-    }
     ScreenFrameCounter counter;
-    if (!counter.ok()) {
-        err << "player_bench: " << counter.error() << "\n";
+    if (!openClipAndScreen(parsed.clip, counter, &clip, &error)) {
+        err << "player_bench: " << error << "\n";
         return 1;
     }
     const int fit = windowsThatFit(counter.screenSize());
